@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config clang libclang-rt-14-dev
+  cmake g++ make ccache pkg-config clang libclang-rt-14-dev
   libwebsocketpp-dev libasio-dev nlohmann-json3-dev libgtest-dev
   libx11-dev libxtst-dev libxi-dev libxrandr-dev xvfb xauth xinput xdotool
   g++-mingw-w64-x86-64-posix wine

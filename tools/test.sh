@@ -21,7 +21,7 @@ cd "$(dirname "$0")/.."
 tools/setup-debian.sh
 # Everything called below, by this script, the builds, ctest and the
 # end-to-end run, so that a missing program stops the run at once by name.
-tools/require-programs.sh cmake ctest make g++ clang++ \
+tools/require-programs.sh cmake ctest make ccache g++ clang++ \
   x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres \
   llvm-lipo-14 llvm-strip-14 llvm-ar-14 llvm-ranlib-14 llvm-install-name-tool-14 \
   wine wineboot wineserver node npm Xvfb xvfb-run xauth xdotool rsvg-convert chromium \
