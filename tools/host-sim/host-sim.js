@@ -2,14 +2,14 @@
 // Plays the Stream Deck host for a deckmouse plugin executable:
 //   node tools/host-sim/host-sim.js --plugin <exe> [--wine] [--cwd <plugin folder>]
 //        [--script <file.json>] [--out <dir>] [--recorder <path>|xinput] [--language <code>]
-//        [--global-settings <file.json>]
+//        [--global-settings <file.json>] [--host streamdeck|opendeck]
 // and prints, step by step, what the plugin sent and what the input stack saw.
 import fs from 'node:fs';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
-import { Session, playScript, attachReporter, DEFAULT_SCRIPT } from './lib/index.js';
+import { Session, playScript, attachReporter, DEFAULT_SCRIPT, HOST_KINDS } from './lib/index.js';
 
-const USAGE = 'usage: host-sim.js --plugin <exe> [--wine] [--cwd <plugin folder>] [--script <file.json>] [--out <dir>] [--recorder <path>|xinput] [--language <code>] [--global-settings <file.json>]';
+const USAGE = 'usage: host-sim.js --plugin <exe> [--wine] [--cwd <plugin folder>] [--script <file.json>] [--out <dir>] [--recorder <path>|xinput] [--language <code>] [--global-settings <file.json>] [--host streamdeck|opendeck]';
 
 function defaultRecorder(plugin, wine) {
   if (process.env.DECKMOUSE_RECORDER) return process.env.DECKMOUSE_RECORDER;
@@ -28,10 +28,11 @@ async function main() {
       recorder: { type: 'string' },
       language: { type: 'string', default: 'en' },
       'global-settings': { type: 'string' },
+      host: { type: 'string', default: 'streamdeck' },
       help: { type: 'boolean', default: false },
     },
   });
-  if (values.help || !values.plugin) {
+  if (values.help || !values.plugin || !HOST_KINDS.includes(values.host)) {
     console.error(USAGE);
     return values.help ? 0 : 2;
   }
@@ -54,6 +55,7 @@ async function main() {
     plugin, wine: values.wine, recorder, cwd: values.cwd ? path.resolve(values.cwd) : undefined,
     language: values.language, outDir, log: (line) => console.log(line),
     globalSettingsFile: values['global-settings'] && path.resolve(values['global-settings']),
+    host: values.host,
   });
   const { host } = session;
   console.log(`display ${session.display}, host port ${host.port}, plugin pid ${host.plugin.pid}`);
@@ -66,6 +68,8 @@ async function main() {
     failed = true;
     console.error(`script failed: ${error.message}`);
   } finally {
+    // OpenDeck's log file, emptied at the plugin's last start, goes with the session.
+    if (host.logFile) console.log(`plugin log ${host.logFile}:\n${host.plugin.stdout}`);
     await session.stop();
   }
   if (host.plugin.exitCode !== undefined) console.log(`plugin exit code ${host.plugin.exitCode ?? host.plugin.signal}`);

@@ -26,7 +26,7 @@ export const HOST_VERSION = '6.9.1.21000';
 // belong to it, whatever "-pluginUUID" a start was given.
 export const PLUGIN_ID = 'org.deckmouse';
 
-function isOpen(socket) {
+export function isOpen(socket) {
   return socket !== undefined && socket.readyState === socket.OPEN;
 }
 
@@ -151,7 +151,7 @@ export class StreamDeckHost extends EventEmitter {
 
   #acceptPlugin(socket, text, message) {
     const expected = JSON.stringify({ event: PLUGIN_REGISTER_EVENT, uuid: this.pluginUuid });
-    if (this.pluginSocket) {
+    if (!this.acceptsRegistration()) {
       this.protocolErrors.push(`a second plugin connection registered with ${text}`);
       socket.close();
       return;
@@ -165,6 +165,11 @@ export class StreamDeckHost extends EventEmitter {
       this.emit('plugin-closed');
     });
     this.emit('registered', this.registration);
+  }
+
+  // One plugin connection per host: a second one is a fault.
+  acceptsRegistration() {
+    return this.pluginSocket === undefined;
   }
 
   #fromPlugin(data, isBinary) {
@@ -211,7 +216,7 @@ export class StreamDeckHost extends EventEmitter {
       return;
     }
     if (this.heldGlobalSettings) this.heldGlobalSettings.push(context);
-    else this.send({ event: 'didReceiveGlobalSettings', context, payload: { settings: this.globalSettings.get(PLUGIN_ID) } });
+    else this.send(this.globalSettingsMessage(context, this.globalSettings.get(PLUGIN_ID)));
   }
 
   // Answers the held getGlobalSettings (one answer when none was held yet)
@@ -222,7 +227,12 @@ export class StreamDeckHost extends EventEmitter {
   answerGlobalSettings(settings = this.globalSettings.get(PLUGIN_ID)) {
     const held = this.heldGlobalSettings?.length ? this.heldGlobalSettings : [this.pluginUuid];
     this.heldGlobalSettings = undefined;
-    for (const context of held) this.send({ event: 'didReceiveGlobalSettings', context, payload: { settings } });
+    for (const context of held) this.send(this.globalSettingsMessage(context, settings));
+  }
+
+  // The plugin's didReceiveGlobalSettings, under its UUID.
+  globalSettingsMessage(context, settings) {
+    return { event: 'didReceiveGlobalSettings', context, payload: { settings } };
   }
 
   // What the plugin stores replaces the object whole; the open settings
@@ -449,7 +459,7 @@ export class StreamDeckHost extends EventEmitter {
     } else if (message?.event === 'setGlobalSettings' && message.payload && typeof message.payload === 'object') {
       // A page's change reaches the plugin.
       this.globalSettings.set(PLUGIN_ID, message.payload);
-      if (this.#pluginConnected()) this.send({ event: 'didReceiveGlobalSettings', context: this.pluginUuid, payload: { settings: this.globalSettings.get(PLUGIN_ID) } });
+      if (this.#pluginConnected()) this.send(this.globalSettingsMessage(this.pluginUuid, this.globalSettings.get(PLUGIN_ID)));
     }
     this.emit('page-message', entry);
   }

@@ -1,7 +1,8 @@
 export { StreamDeckHost, ACTION, DEVICE, PLUGIN_ID, PLUGIN_REGISTER_EVENT, PAGE_REGISTER_EVENT } from './host.js';
+export { OpenDeckHost, OPENDECK_VERSION, OPENDECK_LANGUAGES, OPENDECK_DEVICES, MAX_FRAME_BYTES, MAX_MESSAGE_BYTES, MULTI_ACTION_KEY_UP_MS, openDeckLanguage, sortedMembers } from './opendeck.js';
 export { GlobalSettingsStore } from './global-settings.js';
 export { InputRecorder, isButtonOrWheel, isKey, isButtonWheelOrKey, parseRecorderLine } from './recorder.js';
-export { Session, COMMAND_QUIET_MS } from './session.js';
+export { Session, COMMAND_QUIET_MS, HOST_KINDS } from './session.js';
 export { startSway, SWAY_USER } from './sway.js';
 export { startXvfb, ensureDisplay, getCursor, setCursor, releaseButton, releaseKey, SCREEN_WIDTH, SCREEN_HEIGHT } from './display.js';
 export { ensureWinePrefix, stopWine, wineEnv, defaultWinePrefix, launchCommand } from './wine.js';

@@ -21,34 +21,39 @@ function unreadPipe() {
 }
 
 export class ChildProcess {
+  #captured = '';
+
   // `stdout: 'unread'` gives the process a standard output that fills up
-  // and is never read; `this.stdout` then stays empty.
+  // and is never read; `this.stdout` then stays empty. `stdout: {file}`
+  // sends standard output and error to that file, emptied first, as hosts
+  // that keep a log per plugin do; `this.stdout` then reads the file.
   constructor(command, args, { cwd, env, name, stdout = 'read' } = {}) {
     this.name = name ?? command;
     this.command = command;
     this.args = args;
-    this.stdout = '';
+    this.logFile = stdout?.file;
     this.stderr = '';
     this.exitCode = undefined;
     this.signal = undefined;
-    const out = stdout === 'unread' ? unreadPipe() : 'pipe';
+    const log = this.logFile === undefined ? undefined : fs.openSync(this.logFile, 'w');
+    const out = log ?? (stdout === 'unread' ? unreadPipe() : 'pipe');
     try {
-      this.child = spawn(command, args, { cwd, env, stdio: ['ignore', out, 'pipe'] });
+      this.child = spawn(command, args, { cwd, env, stdio: ['ignore', out, log ?? 'pipe'] });
     } finally {
-      // The child holds its own copy, with the read end in it, so its
-      // writes block rather than fail.
+      // The child holds its own copy: of the unread pipe with the read end
+      // in it, so that its writes block rather than fail.
       if (typeof out === 'number') fs.closeSync(out);
     }
-    this.child.stderr.setEncoding('utf8');
+    this.child.stderr?.setEncoding('utf8');
     this.child.stdout?.setEncoding('utf8');
     this.child.stdout?.on('data', (chunk) => {
-      this.stdout += chunk;
+      this.#captured += chunk;
     });
     // When the process itself ended, before its output is drained.
     this.child.on('exit', () => {
       this.exitTime = performance.now();
     });
-    this.child.stderr.on('data', (chunk) => {
+    this.child.stderr?.on('data', (chunk) => {
       this.stderr += chunk;
     });
     this.exited = new Promise((resolve) => {
@@ -67,6 +72,11 @@ export class ChildProcess {
       // 'close' rather than 'exit': all output has been read by then.
       this.child.on('close', done);
     });
+  }
+
+  // What the process printed so far.
+  get stdout() {
+    return this.logFile === undefined ? this.#captured : fs.readFileSync(this.logFile, 'utf8');
   }
 
   get pid() {

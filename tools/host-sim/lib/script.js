@@ -94,6 +94,9 @@ export async function playScript(session, steps, print = console.log) {
       case 'settle':
         await delay(step.ms ?? 200);
         break;
+      case 'reload':
+        await session.reloadPlugin({ update: step.update === true });
+        break;
       case 'close': {
         const { code, signal } = await host.closeConnection({ timeoutMs });
         print(`${fmt(host.now())}  connection closed, plugin exit ${code ?? signal}`);

@@ -7,6 +7,7 @@ import { ensureDisplay, getCursor, setCursor } from './display.js';
 import { ensureWinePrefix, stopWine, wineEnv } from './wine.js';
 import { InputRecorder } from './recorder.js';
 import { StreamDeckHost } from './host.js';
+import { OpenDeckHost } from './opendeck.js';
 import { GlobalSettingsStore } from './global-settings.js';
 import { solidPng } from './png.js';
 import { delay } from './wait.js';
@@ -19,13 +20,21 @@ const PASS_WAIT_MS = 200;
 // recorder's pipe.
 export const COMMAND_QUIET_MS = PASS_WAIT_MS + 150;
 
+// The hosts a session can play, by the name `host` gives.
+export const HOST_KINDS = ['streamdeck', 'opendeck'];
+
 export class Session {
   // `globalSettingsFile`: where the hosts keep the plugin's global settings,
   // read at the start when it exists; without it they live as long as the
   // session, across restartPlugin. `holdGlobalSettings` as for
-  // StreamDeckHost, for the first host.
-  static async start({ plugin, wine = false, emulator = [], recorder, cwd, language = 'en', outDir, log = () => {}, registrationTimeoutMs, stdout, env: extraEnv = {}, globalSettingsFile, holdGlobalSettings } = {}) {
+  // StreamDeckHost, for the first host. `host`: 'streamdeck' or 'opendeck'
+  // (OpenDeckHost, the plugin with a home folder of its own in the
+  // scratch folder, and `profile` the instances shown at OpenDeck's start).
+  static async start({ plugin, wine = false, emulator = [], recorder, cwd, language = 'en', outDir, log = () => {}, registrationTimeoutMs, stdout, env: extraEnv = {}, globalSettingsFile, holdGlobalSettings, host = 'streamdeck', profile } = {}) {
+    if (!HOST_KINDS.includes(host)) throw new Error(`no host ${JSON.stringify(host)}: one of ${HOST_KINDS.join(', ')}`);
+    if (profile && host !== 'opendeck') throw new Error('a start-up profile is OpenDeck\'s');
     const session = new Session();
+    session.hostKind = host;
     session.globalSettings = new GlobalSettingsStore({ file: globalSettingsFile });
     session.log = log;
     session.wine = wine;
@@ -34,6 +43,10 @@ export class Session {
       session.x = await ensureDisplay();
       session.display = session.x.display;
       let env = { ...process.env, DISPLAY: session.display, ...extraEnv };
+      if (host === 'opendeck') {
+        env.HOME = path.join(session.scratch, 'home');
+        fs.mkdirSync(env.HOME);
+      }
       if (wine) {
         env = wineEnv(env);
         await ensureWinePrefix(env, { log });
@@ -42,7 +55,7 @@ export class Session {
       if (recorder) {
         session.recorder = await InputRecorder.start({ recorder, wine: wine && recorder !== 'xinput', env });
       }
-      session.launchOptions = { plugin, emulator, cwd, language, outDir, registrationTimeoutMs };
+      session.launchOptions = { plugin, emulator, cwd, language, outDir, registrationTimeoutMs, profile };
       await session.#launch({ stdout, holdGlobalSettings });
     } catch (error) {
       await session.stop();
@@ -59,13 +72,29 @@ export class Session {
     await this.#launch({ stdout, holdGlobalSettings });
   }
 
+  // OpenDeck's reload of the plugin, or with `update` its update: SIGKILL
+  // and a new process (OpenDeckHost.reloadPlugin).
+  async reloadPlugin({ update = false } = {}) {
+    if (this.hostKind !== 'opendeck') throw new Error('reloads are OpenDeck\'s: start the session with host \'opendeck\'');
+    await this.host.reloadPlugin({ update, registrationTimeoutMs: this.#registrationTimeoutMs() });
+  }
+
   async #launch({ stdout, holdGlobalSettings }) {
-    const { plugin, emulator, cwd, language, outDir, registrationTimeoutMs } = this.launchOptions;
-    this.host = new StreamDeckHost({ outDir: outDir ?? path.join(this.scratch, 'images'), language, globalSettings: this.globalSettings, holdGlobalSettings });
+    const { plugin, emulator, cwd, language, outDir, profile } = this.launchOptions;
+    const folder = cwd ?? path.dirname(plugin);
+    const options = { outDir: outDir ?? path.join(this.scratch, 'images'), language, globalSettings: this.globalSettings, holdGlobalSettings };
+    this.host = this.hostKind === 'opendeck'
+      ? new OpenDeckHost({ ...options, profile, pluginFolder: folder })
+      : new StreamDeckHost(options);
     await this.host.listen();
-    this.host.launch({ exe: plugin, wine: this.wine, emulator, cwd: cwd ?? path.dirname(plugin), env: this.env, stdout });
-    // A Windows build's first start in a prefix loads Wine's libraries.
-    await this.host.waitForRegistration(registrationTimeoutMs ?? (this.wine ? 90000 : emulator.length ? 30000 : 15000));
+    this.host.launch({ exe: plugin, wine: this.wine, emulator, cwd: folder, env: this.env, stdout });
+    await this.host.waitForRegistration(this.#registrationTimeoutMs());
+  }
+
+  // A Windows build's first start in a prefix loads Wine's libraries.
+  #registrationTimeoutMs() {
+    const { emulator, registrationTimeoutMs } = this.launchOptions;
+    return registrationTimeoutMs ?? (this.wine ? 90000 : emulator.length ? 30000 : 15000);
   }
 
   // A file path as the plugin should name it: under Wine, the Unix root is
