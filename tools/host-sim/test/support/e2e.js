@@ -152,10 +152,11 @@ export function report(t, line) {
 
 // The plugin laid out as the host installs it: the executable (and a Windows
 // build's runtime libraries) in <bundle>.sdPlugin/bin/, `icons` (file name ->
-// bytes) in icons/. The bundle folder is the working directory to run it in.
-export function makeBundle(build, icons) {
+// bytes) in icons/, `files` (name -> bytes or text) beside them, under the
+// plugin UUID `uuid`. The bundle folder is the working directory to run it in.
+export function makeBundle(build, icons, { uuid = 'org.test', files = {} } = {}) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'deckmouse-bundle-'));
-  const bundle = path.join(root, 'org.test.sdPlugin');
+  const bundle = path.join(root, `${uuid}.sdPlugin`);
   fs.mkdirSync(path.join(bundle, 'bin'), { recursive: true });
   fs.mkdirSync(path.join(bundle, 'icons'));
   const exe = path.join(bundle, 'bin', path.basename(build.plugin));
@@ -165,6 +166,7 @@ export function makeBundle(build, icons) {
     if (name.toLowerCase().endsWith('.dll')) fs.copyFileSync(path.join(path.dirname(build.plugin), name), path.join(bundle, 'bin', name));
   }
   for (const [name, bytes] of Object.entries(icons)) fs.writeFileSync(path.join(bundle, 'icons', name), bytes);
+  for (const [name, content] of Object.entries(files)) fs.writeFileSync(path.join(bundle, name), content);
   return { root, bundle, exe };
 }
 
