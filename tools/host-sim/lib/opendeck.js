@@ -201,11 +201,15 @@ export class OpenDeckHost extends StreamDeckHost {
 
   #appear(context) {
     const time = this.keyEvent('willAppear', context, this.#payload(context));
+    this.#titleParametersDidChange(context);
+    return time;
+  }
+
+  #titleParametersDidChange(context) {
     const { settings, coordinates, controller, state } = this.#payload(context);
-    this.keyEvent('titleParametersDidChange', context, {
+    return this.keyEvent('titleParametersDidChange', context, {
       title: this.shownTitle(context), titleParameters: TITLE_PARAMETERS, settings, coordinates, state, controller,
     });
-    return time;
   }
 
   // The title the key shows: the user's or the plugin's last, or the
@@ -243,10 +247,7 @@ export class OpenDeckHost extends StreamDeckHost {
   // The user gives the key a title in OpenDeck.
   setUserTitle(context, title) {
     this.titles.set(context, title);
-    const { settings, coordinates, controller, state } = this.#payload(context);
-    return this.keyEvent('titleParametersDidChange', context, {
-      title, titleParameters: TITLE_PARAMETERS, settings, coordinates, state, controller,
-    });
+    return this.#titleParametersDidChange(context);
   }
 
   didReceiveSettings(context, settings) {

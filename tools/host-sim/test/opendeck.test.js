@@ -182,7 +182,7 @@ describe(`${build.name} build in OpenDeck`, { skip }, () => {
     const file = path.join(session.scratch, 'large.png');
     fs.writeFileSync(file, Buffer.alloc(13 * 1024 * 1024, 0x5a));
     host.willAppear('pictured', { settings: settings({ my_mouse_event: 'MOUSE_LEFT_CLICK' }), coordinates: { column: 1, row: 2 } });
-    const ended = new Promise((resolve) => host.once('plugin-closed', () => resolve('the connection ended')));
+    const ended = new Promise((resolve) => host.pluginSocket.once('close', () => resolve('the connection ended')));
     host.sendToPlugin('pictured', { 'background-image': session.pluginPath(file) });
     const outcome = await Promise.race([ended, session.barrier().then(() => 'handled', (error) => error.message)]);
     assert.deepEqual(host.oversized, [], 'frames over the limit');
