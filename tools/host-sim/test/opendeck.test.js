@@ -175,22 +175,32 @@ describe(`${build.name} build in OpenDeck`, { skip }, () => {
     }
   });
 
-  // Last: where the frame goes out, OpenDeck ends the connection and does
-  // not start the plugin again.
-  it('a 13 MiB image file for a key leaves the connection open, and the key clicks after it', async () => {
-    const { host } = session;
-    const file = path.join(session.scratch, 'large.png');
-    fs.writeFileSync(file, Buffer.alloc(13 * 1024 * 1024, 0x5a));
-    host.willAppear('pictured', { settings: settings({ my_mouse_event: 'MOUSE_LEFT_CLICK' }), coordinates: { column: 1, row: 2 } });
-    const ended = new Promise((resolve) => host.pluginSocket.once('close', () => resolve('the connection ended')));
-    host.sendToPlugin('pictured', { 'background-image': session.pluginPath(file) });
-    const outcome = await Promise.race([ended, session.barrier().then(() => 'handled', (error) => error.message)]);
-    assert.deepEqual(host.oversized, [], 'frames over the limit');
-    assert.equal(outcome, 'handled');
-    const press = () => {
-      host.keyDown('pictured');
-      host.keyUp('pictured');
-    };
-    assert.deepEqual(await inputOf(session, press, 2), ['left down', 'left up']);
-  });
+  // Image files of a key: one whose setImage fits in a frame is sent whole,
+  // a larger one is refused. Last: where a frame over the limit goes out,
+  // OpenDeck ends the connection and does not start the plugin again.
+  const IMAGES = [
+    { mib: 11, sent: true },
+    { mib: 13, sent: false },
+  ];
+  for (const [index, row] of IMAGES.entries()) {
+    it(`a ${row.mib} MiB image file for a key is ${row.sent ? 'sent' : 'refused'}, the connection stays open and the key clicks after it`, async () => {
+      const { host } = session;
+      const context = `pictured-${index}`;
+      const file = path.join(session.scratch, `${row.mib}.png`);
+      fs.writeFileSync(file, Buffer.alloc(row.mib * 1024 * 1024, 0x5a));
+      host.willAppear(context, { settings: settings({ my_mouse_event: 'MOUSE_LEFT_CLICK' }), coordinates: { column: index, row: 2 } });
+      const ended = new Promise((resolve) => host.pluginSocket.once('close', () => resolve('the connection ended')));
+      const asked = host.sendToPlugin(context, { 'background-image': session.pluginPath(file) });
+      const outcome = await Promise.race([ended, session.barrier().then(() => 'handled', (error) => error.message)]);
+      assert.deepEqual(host.oversized, [], 'frames over the limit');
+      assert.equal(outcome, 'handled');
+      const images = host.images.filter((image) => image.context === context && image.time >= asked);
+      assert.deepEqual(images.map((image) => image.bytes.length), row.sent ? [fs.statSync(file).size] : []);
+      const press = () => {
+        host.keyDown(context);
+        host.keyUp(context);
+      };
+      assert.deepEqual(await inputOf(session, press, 2), ['left down', 'left up']);
+    });
+  }
 });
