@@ -91,7 +91,8 @@ async function inputOf(session, press, count) {
   const { recorder } = session;
   const mark = recorder.mark();
   await press();
-  await recorder.waitForEvents(mark, (events) => events.length >= count, { filter: isButtonOrWheel, what: `${count} button events` })
+  // Short of them, what came is shown by the caller's assertion.
+  await recorder.waitForEvents(mark, (events) => events.length >= count, { filter: isButtonOrWheel, timeoutMs: 5000, what: `${count} button events` })
     .catch(() => {});
   await recorder.settle(COMMAND_QUIET_MS);
   return recorder.since(mark, isButtonOrWheel).map(inputText);
@@ -183,7 +184,7 @@ describe(`${build.name} build in OpenDeck`, { skip }, () => {
     { mib: 13, sent: false },
   ];
   for (const [index, row] of IMAGES.entries()) {
-    it(`a ${row.mib} MiB image file for a key is ${row.sent ? 'sent' : 'refused'}, the connection stays open and the key clicks after it`, async () => {
+    it(`an image file of ${row.mib} MiB for a key is ${row.sent ? 'sent' : 'refused'}, the connection stays open and the key clicks after it`, async () => {
       const { host } = session;
       const context = `pictured-${index}`;
       const file = path.join(session.scratch, `${row.mib}.png`);
