@@ -152,8 +152,8 @@ export function report(t, line) {
 
 // The plugin laid out as the host installs it: the executable (and a Windows
 // build's runtime libraries) in <bundle>.sdPlugin/bin/, `icons` (file name ->
-// bytes) in icons/, `files` (name -> bytes or text) beside them, under the
-// plugin UUID `uuid`. The bundle folder is the working directory to run it in.
+// bytes) in icons/, `files` (name -> bytes or text) in the bundle folder,
+// named for the plugin UUID `uuid`: the working directory to run it in.
 export function makeBundle(build, icons, { uuid = 'org.test', files = {} } = {}) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'deckmouse-bundle-'));
   const bundle = path.join(root, `${uuid}.sdPlugin`);
