@@ -43,6 +43,10 @@ public:
     virtual void OnTouchTap(const std::string& /*action*/, const std::string& /*context*/,
                             const nlohmann::json& /*payload*/, const std::string& /*device*/) {}
 
+    // The title the user gave a key, and how it is drawn.
+    virtual void OnTitleParametersDidChange(const std::string& /*action*/, const std::string& /*context*/,
+                                            const nlohmann::json& /*payload*/) {}
+
     // The settings the host stores for a key, after its settings page set them.
     virtual void OnDidReceiveSettings(const std::string& /*action*/, const std::string& /*context*/,
                                       const nlohmann::json& /*payload*/, const std::string& /*device*/) {}

@@ -4,6 +4,7 @@
 #include "host/ESDBasePlugin.h"
 #include "support/JsonMembers.h"
 #include "support/FileLoading.h"
+#include "support/Log.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ void DispatchEnvelope(ESDBasePlugin& plugin, const nlohmann::json& document) {
         plugin.OnDialUp(action, context, payload, device);
     } else if (event == "touchTap") {
         plugin.OnTouchTap(action, context, payload, device);
+    } else if (event == "titleParametersDidChange") {
+        plugin.OnTitleParametersDidChange(action, context, payload);
     } else if (event == "didReceiveSettings") {
         plugin.OnDidReceiveSettings(action, context, payload, device);
     } else if (event == "didReceiveGlobalSettings") {
@@ -66,24 +69,41 @@ std::string BuildContextMessage(const std::string& event, const std::string& con
 
 std::string BuildShowAlertMessage(const std::string& context) { return BuildContextMessage("showAlert", context); }
 
+namespace {
+
+const std::string kDataUrlPrefix = "data:image/png;base64,";
+const std::string kSetImageTail = "\",\"target\":0}}";
+
+std::string SetImageHead(const std::string& context) {
+    return "{\"context\":" + nlohmann::json(context).dump() + ",\"event\":\"setImage\",\"payload\":{\"image\":\"";
+}
+
+}  // namespace
+
+bool SetImageMessageFits(const std::string& context, std::size_t base64Length, const std::string& imagePath) {
+    const std::size_t length = SetImageHead(context).size() + kDataUrlPrefix.size() + kSetImageTail.size();
+    const std::size_t room = length < kMaxHostMessageBytes ? kMaxHostMessageBytes - length : 0;
+    if (base64Length <= room) return true;
+    LogLine("The image file " + EscapeControlCharacters(imagePath) + " is too large for the host: at most " +
+            std::to_string(room / 4 * 3) + " bytes");
+    return false;
+}
+
 bool AppendSetImageMessage(std::string& out, const std::string& context, const std::string& imagePath) {
     ImageFile image(imagePath);
-    if (!image.HasContent()) return false;
+    if (!image.HasContent() || !SetImageMessageFits(context, image.Base64Length(), imagePath)) return false;
     // An image is a megabyte of Base64, which needs no escaping: it is encoded
     // straight into the message, into room reserved once.
-    static const std::string dataUrlPrefix = "data:image/png;base64,";
-    static const std::string tail = "\",\"target\":0}}";
-    const std::string head =
-        "{\"context\":" + nlohmann::json(context).dump() + ",\"event\":\"setImage\",\"payload\":{\"image\":\"";
+    const std::string head = SetImageHead(context);
     const std::size_t start = out.size();
-    out.reserve(start + head.size() + dataUrlPrefix.size() + image.Base64Length() + tail.size());
+    out.reserve(start + head.size() + kDataUrlPrefix.size() + image.Base64Length() + kSetImageTail.size());
     out += head;
-    out += dataUrlPrefix;
+    out += kDataUrlPrefix;
     if (!image.AppendBase64(out)) {
         out.resize(start);
         return false;
     }
-    out += tail;
+    out += kSetImageTail;
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "host/ESDConnectionManager.h"
+#include "host/HostMessages.h"
 #include "plugin/InputReadiness.h"
 #include "plugin/MyStreamDeckPlugin.h"
 #include "support/FileLoading.h"
@@ -26,6 +27,10 @@ bool NamesAnIcon(const ActionSettings& settings) {
 }
 
 }  // namespace
+
+bool ShowsSameIcon(const ActionSettings& one, const ActionSettings& other) {
+    return ComposeIconPath(one) == ComposeIconPath(other);
+}
 
 void MyStreamDeckPlugin::UpdateKeyImage(const std::string& context) {
     const ActionSettings settings = table.At(context);
@@ -56,10 +61,22 @@ void MyStreamDeckPlugin::ShowAlert(const std::string& context) {
     connectionManager->RunOnConnectionThread([this, context] { connectionManager->SendShowAlert(context); });
 }
 
+void MyStreamDeckPlugin::ShowOk(const std::string& context) {
+    if (connectionManager == nullptr) return;
+    connectionManager->RunOnConnectionThread(
+        [this, context] { connectionManager->SendText(BuildContextMessage("showOk", context)); });
+}
+
 void MyStreamDeckPlugin::SendImageFromFile(const std::string& path, const std::string& context) {
-    // Opened now, so that a file that cannot be read is reported as it is
-    // asked for; read when the host can take the image.
-    if (ImageFile(path).HasContent() && connectionManager != nullptr) connectionManager->SendImageFile(path, context);
+    if (connectionManager == nullptr) return;
+    // Opened now, so that a file that cannot be shown is reported as it is
+    // asked for, on the key too; read when the host can take the image.
+    const ImageFile image(path);
+    if (image.HasContent() && SetImageMessageFits(context, image.Base64Length(), path)) {
+        connectionManager->SendImageFile(path, context);
+    } else {
+        connectionManager->SendShowAlert(context);
+    }
 }
 
 void MyStreamDeckPlugin::SendToHost(const std::string& text) {

@@ -1,9 +1,11 @@
 #include "plugin/MyStreamDeckPlugin.h"
 
 #include "host/ESDConnectionManager.h"
+#include "host/HostMessages.h"
 #include "support/JsonMembers.h"
 
 #include "plugin/key/ActiveMouseCommand.h"
+#include "plugin/key/KeyCannotWork.h"
 #include "plugin/key/runs/KeyRuns.h"
 #include "plugin/key/commands/KeyPress.h"
 #include "plugin/key/commands/KeyPressCommands.h"
@@ -22,9 +24,14 @@ void MyStreamDeckPlugin::OnKeyDown(const std::string&, const std::string& contex
     // What the key's last press keeps on ends at once, whatever is queued.
     if (ongoing.EndedByPress(context)) return UpdateKeyImage(context);
     keyCommands.Post(context, device, [this, settings, context, device](const StopSignal& stop) {
-        LoadActiveMouseCommand(settings, context);
-        ongoing.KeyPressed(context);
-        PerformKeyPress(KeyPress{context, device, GetActiveMouseCommand(), stop, *this, toggles, ongoing.runs, positions});
+        try {
+            LoadActiveMouseCommand(settings, context);
+            ongoing.KeyPressed(context);
+            PerformKeyPress(
+                KeyPress{context, device, GetActiveMouseCommand(), stop, *this, toggles, ongoing.runs, positions});
+        } catch (const KeyCannotWork& fault) {
+            ReportKeyCannotWork(*this, context, fault.what());
+        }
     });
 }
 
@@ -50,6 +57,10 @@ void MyStreamDeckPlugin::OnWillAppear(const std::string& action, const std::stri
     }
     UpdateKeyImage(context);
     SendStepCheck(context);
+    // A repeated appearance keeps what the table holds, but a host that
+    // replays the appearances of its start after a reload sends stale
+    // settings first: its answer is the truth, taken as an update.
+    SendToHost(BuildContextMessage("getSettings", context));
 }
 
 void MyStreamDeckPlugin::OnWillDisappear(const std::string& action, const std::string& context, const nlohmann::json&,
@@ -91,7 +102,12 @@ void MyStreamDeckPlugin::OnDidReceiveSettings(const std::string& action, const s
                                               const nlohmann::json& payload, const std::string&) {
     if (action == DialAction::kActionUuid || connectionManager == nullptr || !table.Find(context)) return;
     nlohmann::json settings;
-    if (GetObjectMember(payload, "settings", settings)) UpdateKeySettings(context, settings);
+    if (!GetObjectMember(payload, "settings", settings)) return;
+    const ActionSettings before = table.At(context);
+    UpdateKeySettings(context, settings);
+    // Stored settings name the icon but carry no image of their own: an icon
+    // changed behind the plugin's back (while it was not running) shows now.
+    if (!ShowsSameIcon(before, table.At(context))) UpdateKeyImage(context);
 }
 
 void MyStreamDeckPlugin::UpdateKeySettings(const std::string& context, const nlohmann::json& update) {
@@ -132,6 +148,15 @@ void MyStreamDeckPlugin::SendStepCheck(const std::string& context) {
 }
 
 void MyStreamDeckPlugin::OnDidReceiveGlobalSettings(const nlohmann::json& settings) { positions.Receive(settings); }
+
+void MyStreamDeckPlugin::OnTitleParametersDidChange(const std::string& action, const std::string& context,
+                                                    const nlohmann::json& payload) {
+    const auto title = payload.find("title");
+    if (action == DialAction::kActionUuid || !table.Find(context) || title == payload.end() || !title->is_string()) {
+        return;
+    }
+    pages.TitleChanged(context, title->get<std::string>());
+}
 
 void MyStreamDeckPlugin::HandlePickRequest(const std::string& context, const nlohmann::json& payload) {
     const auto pick = payload.find("pick");

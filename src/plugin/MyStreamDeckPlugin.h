@@ -22,6 +22,9 @@
 // disappearances, unplugged devices and everything else at once, ending
 // what they concern without waiting for queued presses. Events of the
 // dial action go to the dials instead, told apart by the action's UUID.
+// Whether both settings name the same icon file.
+bool ShowsSameIcon(const ActionSettings& one, const ActionSettings& other);
+
 class MyStreamDeckPlugin : public ESDBasePlugin, public KeyFeedback {
 public:
     void OnKeyDown(const std::string& action, const std::string& context, const nlohmann::json& payload,
@@ -51,6 +54,8 @@ public:
     void OnDidReceiveSettings(const std::string& action, const std::string& context, const nlohmann::json& payload,
                               const std::string& device) override;
     void OnDidReceiveGlobalSettings(const nlohmann::json& settings) override;
+    void OnTitleParametersDidChange(const std::string& action, const std::string& context,
+                                    const nlohmann::json& payload) override;
 
     // Sends the icon that the key's settings name, its held variant while
     // the key keeps something on (OngoingCommands::ShowsHeld), and has the
@@ -73,6 +78,7 @@ public:
     // `image` says, as one may have ended on the way.
     void ShowKeyImage(const std::string& context, Image image) override;
     void ShowAlert(const std::string& context) override;
+    void ShowOk(const std::string& context) override;
 
 private:
     // A small message, on the connection's thread; nowhere without a connection.

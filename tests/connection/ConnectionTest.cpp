@@ -142,13 +142,17 @@ TEST_F(ConnectionTest, IconAtAppearanceAndImageFromTheSettingsPage) {
     host.Send(Event("sendToPlugin", "ctx\"1", {{"background-image", (folder.path / "picture.png").string()}}).dump());
     EXPECT_EQ(host.NextMessage(kDeadline), SetImage("ctx\"1", folder.picture));
 
-    // A missing icon is reported on the console and nothing is sent.
+    // A missing icon is reported on the console and by the key's alert.
     json missing = Appear("ctx2", "MOUSE_LEFT_CLICK");
     missing["payload"]["settings"]["my_icon_name"] = "none";
     host.Send(missing.dump());
     host.Send(Event("sendToPlugin", "ctx\"1", {{"background-image", (folder.path / "picture.png").string()}}).dump());
+    EXPECT_EQ(host.NextMessage(kDeadline), R"({"context":"ctx2","event":"showAlert"})");
     EXPECT_EQ(host.NextMessage(kDeadline), SetImage("ctx\"1", folder.picture));
     EXPECT_TRUE(WaitForOutput(*plugin, "Unable to open file icons\\none_2red.png\n")) << plugin->Output();
+    // Each appearance asks the host for the key's settings, once.
+    EXPECT_EQ(host.SettingsRequests(), (std::vector<std::string>{R"({"context":"ctx\"1","event":"getSettings"})",
+                                                                 R"({"context":"ctx2","event":"getSettings"})"}));
 }
 
 TEST_F(ConnectionTest, StandardOutputNobodyReadsLosesLinesNotThePlugin) {
@@ -161,7 +165,11 @@ TEST_F(ConnectionTest, StandardOutputNobodyReadsLosesLinesNotThePlugin) {
         host.Send(missing.dump());
     }
     host.Send(Appear("shown", "MOUSE_LEFT_CLICK").dump());
-    EXPECT_EQ(host.NextMessage(kDeadline), SetImage("shown", folder.icon));
+    // Past the keys' alerts.
+    std::optional<std::string> message;
+    while ((message = host.NextMessage(kDeadline)) && message->find("\"showAlert\"") != std::string::npos) {
+    }
+    EXPECT_EQ(message, SetImage("shown", folder.icon));
     host.Close();
     EXPECT_EQ(plugin->WaitForExit(kDeadline), 0);
 

@@ -32,7 +32,13 @@ TestHost::TestHost(bool refuseHandshake) : server(new Server) {
     endpoint.set_fail_handler(ended);
     endpoint.set_message_handler([this](websocketpp::connection_hdl, WsServer::message_ptr message) {
         std::lock_guard<std::mutex> guard(mutex);
-        messages.push_back(message->get_payload());
+        // A key asks for its settings at every appearance: kept apart, so
+        // that a test follows what the plugin does rather than what it asks.
+        if (message->get_payload().find(kGetSettings) != std::string::npos) {
+            settingsRequests.push_back(message->get_payload());
+        } else {
+            messages.push_back(message->get_payload());
+        }
         changed.notify_all();
     });
     endpoint.listen(websocketpp::lib::asio::ip::tcp::endpoint(websocketpp::lib::asio::ip::make_address("127.0.0.1"), 0));
@@ -58,6 +64,11 @@ std::optional<std::string> TestHost::NextMessage(std::chrono::milliseconds deadl
     std::string message = std::move(messages.front());
     messages.pop_front();
     return message;
+}
+
+std::vector<std::string> TestHost::SettingsRequests() {
+    std::lock_guard<std::mutex> guard(mutex);
+    return settingsRequests;
 }
 
 bool TestHost::WaitForDisconnection(std::chrono::milliseconds deadline) {

@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 #include "plugin/HeldButtons.h"
 #include "plugin/key/ActiveMouseCommand.h"
+#include "plugin/key/KeyCannotWork.h"
 #include "plugin/key/commands/Autoclick.h"
 #include "plugin/key/commands/JiggleToggle.h"
 #include "plugin/key/commands/KeyPress.h"
@@ -71,16 +72,17 @@ TEST(AutoclickRate, ButtonAndPeriodFromTheSettings) {
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.sleep + "\" \"" + c.button + "\"");
         LoadActiveMouseCommand(Settings("MOUSE_AUTOCLICK_TOGGLE", c.sleep, c.button));
-        const std::optional<AutoclickRate> rate = AutoclickRateOf(GetActiveMouseCommand());
-        ASSERT_TRUE(rate);
-        EXPECT_EQ(rate->button, c.expectedButton);
-        EXPECT_EQ(rate->periodMs, c.periodMs);
+        const AutoclickRate rate = AutoclickRateOf(GetActiveMouseCommand());
+        EXPECT_EQ(rate.button, c.expectedButton);
+        EXPECT_EQ(rate.periodMs, c.periodMs);
     }
     LoadActiveMouseCommand(Settings("MOUSE_AUTOCLICK_HOLD", "50", "left"));
-    std::optional<AutoclickRate> rate;
-    const std::string log = ConsoleOutputOf([&] { rate = AutoclickRateOf(GetActiveMouseCommand()); });
-    EXPECT_FALSE(rate);
-    EXPECT_NE(log.find("No button \"left\": MOUSE_AUTOCLICK_HOLD does nothing"), std::string::npos) << log;
+    try {
+        AutoclickRateOf(GetActiveMouseCommand());
+        ADD_FAILURE() << "a button that names none was taken";
+    } catch (const KeyCannotWork& fault) {
+        EXPECT_STREQ(fault.what(), "No button \"left\": MOUSE_AUTOCLICK_HOLD does nothing");
+    }
 }
 
 // The jiggler's "my_sleep" counts seconds and may be empty; for every other
@@ -97,9 +99,9 @@ TEST(JigglePeriod, SecondsWithADefaultAndAShortest) {
         LoadActiveMouseCommand(Settings(kJiggleCommand, c.sleep));
         EXPECT_EQ(JigglePeriodMs(GetActiveMouseCommand().pauseMs), c.periodMs);
     }
-    EXPECT_THROW(LoadActiveMouseCommand(Settings(kJiggleCommand, "often")), std::invalid_argument);
-    EXPECT_THROW(LoadActiveMouseCommand(Settings("MOUSE_AUTOCLICK_TOGGLE", "")), std::invalid_argument);
-    EXPECT_THROW(LoadActiveMouseCommand(Settings("MOUSE_AUTOCLICK_HOLD", "")), std::invalid_argument);
+    EXPECT_THROW(LoadActiveMouseCommand(Settings(kJiggleCommand, "often")), KeyCannotWork);
+    EXPECT_THROW(LoadActiveMouseCommand(Settings("MOUSE_AUTOCLICK_TOGGLE", "")), KeyCannotWork);
+    EXPECT_THROW(LoadActiveMouseCommand(Settings("MOUSE_AUTOCLICK_HOLD", "")), KeyCannotWork);
 }
 
 // Each command clicks at once, one batch at a time, never faster than the
@@ -143,8 +145,7 @@ TEST_F(AutoclickJiggleTest, EachCommandStepsAtOnceThenAtItsRate) {
 TEST_F(AutoclickJiggleTest, AutoclickWithoutAButtonClicksNothing) {
     for (const char* command : {"MOUSE_AUTOCLICK_HOLD", "MOUSE_AUTOCLICK_TOGGLE"}) {
         SCOPED_TRACE(command);
-        const std::string log = ConsoleOutputOf([&] { Press(Settings(command, "10", "BACK")); });
-        EXPECT_NE(log.find("No button \"BACK\""), std::string::npos) << log;
+        EXPECT_THROW(Press(Settings(command, "10", "BACK")), KeyCannotWork);
         EXPECT_TRUE(WaitForInput(1, std::chrono::milliseconds(100)).empty());
         EXPECT_FALSE(ongoing.ShowsHeld("key"));
         ongoing.runs.KeyWentUp("key");

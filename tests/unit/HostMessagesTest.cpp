@@ -74,6 +74,10 @@ public:
                               const std::string& device) override {
         Record({"OnDidReceiveSettings", {action, context, device}, payload});
     }
+    void OnTitleParametersDidChange(const std::string& action, const std::string& context,
+                                    const json& payload) override {
+        Record({"OnTitleParametersDidChange", {action, context}, payload});
+    }
     void OnDidReceiveGlobalSettings(const json& settings) override {
         Record({"OnDidReceiveGlobalSettings", {}, settings});
     }
@@ -167,7 +171,9 @@ TEST(DispatchHostMessageTest, TableOfIncomingMessages) {
          "{\"event\":\"keyDown\",\"context\":\"a\\\"b\\\\c\\u0001\",\"action\":\"\xc3\xa4\\u00e4\"}",
          {{"OnKeyDown", {"\xc3\xa4\xc3\xa4", "a\"b\\c\x01", ""}, json()}}},
         {"white space around", " \r\n\t{\"event\" : \"keyUp\"}\n ", {{"OnKeyUp", {"", "", ""}, json()}}},
-        {"unknown event", R"({"event":"titleParametersDidChange","context":"c"})", {}},
+        {"unknown event", R"({"event":"applicationDidLaunch","context":"c"})", {}},
+        {"title parameters", R"({"event":"titleParametersDidChange","action":"a","context":"c","payload":{"title":"T"}})",
+         {{"OnTitleParametersDidChange", {"a", "c"}, json{{"title", "T"}}}}},
         {"event case differs", R"({"event":"KeyDown","context":"c"})", {}},
         {"event with trailing space", R"({"event":"keyDown ","context":"c"})", {}},
         {"event a number", R"({"event":1,"context":"c"})", {}},

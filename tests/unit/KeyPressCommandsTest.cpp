@@ -1,9 +1,11 @@
 #include "platform/Platform.h"
 #include "plugin/key/ActiveMouseCommand.h"
+#include "plugin/key/KeyCannotWork.h"
 #include "plugin/key/commands/DoubleClick.h"
 #include "plugin/key/commands/KeyPress.h"
 #include "plugin/key/commands/KeyPressCommands.h"
 #include "plugin/key/commands/MouseCommandExecutor.h"
+#include "plugin/key/commands/StepParser.h"
 #include "plugin/MouseInjection.h"
 #include "plugin/StopSignal.h"
 #include "plugin/HeldButtons.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -119,7 +122,6 @@ TEST_F(KeyPressTest, EachNewCommandSendsItsBatchesAtOnce) {
          {Batch({InputEvent::MoveTo(100, -200), InputEvent::Down(MouseButton::X1), InputEvent::Up(MouseButton::X1)})}},
         {"click at, X2", With(clickAt, &ActionSettings::my_button, "X2"),
          {Batch({InputEvent::MoveTo(100, -200), InputEvent::Down(MouseButton::X2), InputEvent::Up(MouseButton::X2)})}},
-        {"click at, a button that is none", With(clickAt, &ActionSettings::my_button, "left"), {}},
     };
     for (const PressCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +185,7 @@ TEST_F(KeyPressTest, NewerNumbersFollowTheRulesOfTheOthers) {
     }
     // A text that is no number drops the press, as "my_sleep" would.
     EXPECT_THROW(LoadActiveMouseCommand(With(Settings("MOUSE_WHEEL_HOLD"), &ActionSettings::my_accel, "fast")),
-                 std::invalid_argument);
+                 KeyCannotWork);
     LoadActiveMouseCommand(With(With(Settings("MOUSE_CURSOR_MOVE"), &ActionSettings::my_relative, "1"),
                                 &ActionSettings::my_monitor, "cursor"));
     EXPECT_TRUE(GetActiveMouseCommand().relative);
@@ -326,7 +328,8 @@ TEST_F(KeyPressTest, PositionSaveStoresWhereThePointerIsAndRestorePutsItBack) {
     // An empty slot member is slot 1.
     Press(SlotSettings("MOUSE_POS_SAVE", ""));
     EXPECT_EQ(stored.back()["slots"]["1"], json::parse(R"({"x":120,"y":45})"));
-    EXPECT_EQ(feedback.Take(), std::vector<std::string>{});
+    // A save has nothing to see: the key says it is done.
+    EXPECT_EQ(feedback.Take(), (std::vector<std::string>{"ok key", "ok key"}));
 }
 
 TEST_F(KeyPressTest, PositionRestoreTakesTheKeysModifiersInItsBatch) {
@@ -371,16 +374,91 @@ TEST_F(KeyPressTest, SavingWhereThePointerCannotBeReadShowsTheAlertAndStoresNoth
     EXPECT_NE(log.find("MOUSE_POS_SAVE saves nothing"), std::string::npos) << log;
 }
 
-TEST_F(KeyPressTest, ASlotThatIsNoneDoesNothingButLog) {
+ActionSettings WithSteps(const std::string& steps) {
+    ActionSettings settings = Settings("MOUSE_SEQUENCE");
+    settings.my_steps = steps;
+    if (!steps.empty()) settings.steps = std::make_shared<const ParsedSteps>(ParseSteps(steps));
+    return settings;
+}
+
+// A press that cannot work for a reason of the key's own settings stops with
+// the reason, for the log and the key's alert, before any input and before
+// anything is stored or started.
+TEST_F(KeyPressTest, PressesTheirSettingsCannotCarryStopWithTheReason) {
     positions.Receive(nlohmann::json::parse(R"({"slots":{"1":{"x":1,"y":2}}})"));
-    for (const char* command : {"MOUSE_POS_SAVE", "MOUSE_POS_RESTORE"}) {
-        SCOPED_TRACE(command);
-        std::vector<Injected> input;
-        const std::string log = ConsoleOutputOf([&] { input = Press(SlotSettings(command, "10")); });
-        EXPECT_EQ(input, std::vector<Injected>{});
-        EXPECT_NE(log.find("No slot \"10\""), std::string::npos) << log;
+    const struct {
+        ActionSettings settings;
+        const char* why;
+    } cases[] = {
+        {SlotSettings("MOUSE_POS_SAVE", "10"), "No slot \"10\": MOUSE_POS_SAVE does nothing"},
+        {SlotSettings("MOUSE_POS_RESTORE", "x"), "No slot \"x\": MOUSE_POS_RESTORE does nothing"},
+        {With(Settings("MOUSE_CLICK_AT"), &ActionSettings::my_button, "THUMB"),
+         "No button \"THUMB\": MOUSE_CLICK_AT does nothing"},
+        {With(Settings("MOUSE_AUTOCLICK_TOGGLE"), &ActionSettings::my_button, "left"),
+         "No button \"left\": MOUSE_AUTOCLICK_TOGGLE does nothing"},
+        {With(Settings("MOUSE_AUTOCLICK_HOLD"), &ActionSettings::my_button, "left"),
+         "No button \"left\": MOUSE_AUTOCLICK_HOLD does nothing"},
+        {WithSteps(""), "MOUSE_SEQUENCE does nothing: it has no steps"},
+        {WithSteps("click left\nhop 3"), "MOUSE_SEQUENCE does nothing: its steps do not parse (1 problem(s), the first on line 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ongoing.runs.KeyWentDown("key", "deck");
+        try {
+            Press(c.settings);
+            ADD_FAILURE() << "the press went ahead";
+        } catch (const KeyCannotWork& fault) {
+            EXPECT_EQ(std::string(fault.what()).rfind(c.why, 0), 0u) << fault.what();
+        }
+        const auto calls = recording::TakeCalls();
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(), IsInput), 0);
+        EXPECT_FALSE(ongoing.runs.IsRunning("key", RunKind::Sequence));
+        EXPECT_FALSE(ongoing.runs.IsRunning("key", RunKind::AutoclickToggle));
+        EXPECT_FALSE(ongoing.runs.IsRunning("key", RunKind::HeldAutoclick));
+        ongoing.runs.KeyWentUp("key");
     }
     EXPECT_TRUE(stored.empty());
+    EXPECT_TRUE(feedback.Take().empty()) << "the key's alert is for the one who catches the reason";
+}
+
+TEST_F(KeyPressTest, NumbersAndModifiersThatNameNothingStopTheLoadAndSayWhich) {
+    const struct {
+        ActionSettings settings;
+        const char* why;
+    } cases[] = {
+        {With(Settings("MOUSE_LEFT_CLICK"), &ActionSettings::my_sleep, "soon"),
+         "The number \"soon\" in \"my_sleep\" cannot be read: MOUSE_LEFT_CLICK does nothing"},
+        {With(Settings("MOUSE_WHEEL_UP"), &ActionSettings::my_wheel, "99999999999"),
+         "The number \"99999999999\" in \"my_wheel\" cannot be read: MOUSE_WHEEL_UP does nothing"},
+        {With(Settings("MOUSE_LEFT_CLICK"), &ActionSettings::my_modifiers, "CTRL+HYPER"),
+         "No modifier key \"HYPER\" in \"my_modifiers\": MOUSE_LEFT_CLICK does nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        try {
+            LoadActiveMouseCommand(c.settings);
+            ADD_FAILURE() << "the settings loaded";
+        } catch (const KeyCannotWork& fault) {
+            EXPECT_STREQ(fault.what(), c.why);
+        }
+    }
+}
+
+// A name the plugin does not know spends its passes' waits, as always, and
+// the key shows the alert with a line that names it.
+TEST_F(KeyPressTest, AnUnknownCommandShowsTheAlertAndStillWaitsItsPasses) {
+    std::vector<Injected> input;
+    const std::string log = ConsoleOutputOf([&] { input = Press(Settings("MOUSE_LEFT_CLIK")); });
+    EXPECT_TRUE(input.empty());
+    EXPECT_EQ(feedback.Take(), std::vector<std::string>{"alert key"});
+    EXPECT_EQ(log, "No command \"MOUSE_LEFT_CLIK\": the key does nothing\n");
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(finished - started).count(), kPassWaitMs);
+
+    for (const char* known : {"MOUSE_LEFT_CLICK", "MOUSE_WHEEL_UP", "MOUSE_RIGHT_UP", "MOUSE_CURSOR_RESET"}) {
+        SCOPED_TRACE(known);
+        Press(Settings(known));
+        EXPECT_TRUE(feedback.Take().empty());
+    }
 }
 
 }  // namespace

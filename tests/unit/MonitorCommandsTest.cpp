@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 #include "plugin/key/ActiveMouseCommand.h"
+#include "plugin/key/KeyCannotWork.h"
 #include "plugin/key/commands/KeyPress.h"
 #include "plugin/key/commands/KeyPressCommands.h"
 #include "plugin/key/commands/MouseCommandExecutor.h"
@@ -82,10 +83,6 @@ TEST_F(MonitorCommandsTest, OffsetsCountFromTheChosenMonitorAndStayOnIt) {
         {"MOUSE_CLICK_AT", "3", "-100", "100", clickAt(1920, 100)},
         // No monitor chosen: desktop pixels as they are, off every monitor too.
         {"MOUSE_CLICK_AT", "", "-3000", "-500", clickAt(-3000, -500)},
-        // A monitor that is not there: nothing happens.
-        {"MOUSE_CURSOR_POS", "4", "10", "20", {}},
-        {"MOUSE_CURSOR_RESET", "0", "0", "0", {}},
-        {"MOUSE_CLICK_AT", "second", "1", "1", {}},
     };
     for (const MonitorCase& c : cases) {
         SCOPED_TRACE(c.command + " on \"" + c.monitor + "\" at " + c.x + "," + c.y);
@@ -109,9 +106,23 @@ TEST_F(MonitorCommandsTest, PlacementStillComesAfterThePasses) {
     EXPECT_GE(MillisecondsBetween(started, std::chrono::steady_clock::now()), kPassWaitMs);
 }
 
-TEST_F(MonitorCommandsTest, AMonitorThatIsNotThereIsLogged) {
-    EXPECT_EQ(ConsoleOutputOf([&] { Press({"MOUSE_CURSOR_POS", "4", "1", "1", {}}); }),
-              "No monitor \"4\": MOUSE_CURSOR_POS does nothing\n");
+// The press stops with what the key's alert reports, and nothing happens.
+TEST_F(MonitorCommandsTest, AMonitorThatIsNotThereStopsThePressWithoutInput) {
+    const std::pair<MonitorCase, const char*> cases[] = {
+        {{"MOUSE_CURSOR_POS", "4", "10", "20", {}}, "No monitor \"4\": MOUSE_CURSOR_POS does nothing"},
+        {{"MOUSE_CURSOR_RESET", "0", "0", "0", {}}, "No monitor \"0\": MOUSE_CURSOR_RESET does nothing"},
+        {{"MOUSE_CLICK_AT", "second", "1", "1", {}}, "No monitor \"second\": MOUSE_CLICK_AT does nothing"},
+    };
+    for (const auto& [c, why] : cases) {
+        SCOPED_TRACE(c.command);
+        try {
+            Press(c);
+            ADD_FAILURE() << "a monitor that is not there was taken";
+        } catch (const KeyCannotWork& fault) {
+            EXPECT_STREQ(fault.what(), why);
+        }
+        EXPECT_TRUE(TakeInputCalls().empty());
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 #include "plugin/key/ActiveMouseCommand.h"
+#include "plugin/key/KeyCannotWork.h"
 #include "plugin/key/commands/MouseCommandExecutor.h"
 #include "plugin/MouseInjection.h"
 #include "plugin/StopSignal.h"
@@ -174,9 +175,9 @@ TEST(LoadActiveMouseCommand, FailedConversionChangesNothing) {
     LoadActiveMouseCommand(Settings("MOUSE_WHEEL_UP", "7", "2", "120", "11", "12"), "wheel key");
     ActionSettings onlyName;
     onlyName.my_mouse_event = "MOUSE_LEFT_DOWN";
-    EXPECT_THROW(LoadActiveMouseCommand(onlyName, "other"), std::invalid_argument);
+    EXPECT_THROW(LoadActiveMouseCommand(onlyName, "other"), KeyCannotWork);
     EXPECT_THROW(LoadActiveMouseCommand(Settings("MOUSE_CURSOR_POS", "1", "1", "1", "1", "99999999999"), "other"),
-                 std::out_of_range);
+                 KeyCannotWork);
     const ActiveMouseCommand active = GetActiveMouseCommand();
     EXPECT_EQ(active.context, "wheel key");
     EXPECT_EQ(active.commandName, "MOUSE_WHEEL_UP");
@@ -203,8 +204,7 @@ TEST(LoadActiveMouseCommand, OnlyCommandsWithPassesReadTheRepeatCount) {
         LoadActiveMouseCommand(Settings(c.command, "0", c.loops));
         EXPECT_EQ(GetActiveMouseCommand().passCount, c.passCount);
     }
-    EXPECT_THROW(LoadActiveMouseCommand(Settings("MOUSE_LEFT_CLICK", "0", "x")),
-                 std::invalid_argument);
+    EXPECT_THROW(LoadActiveMouseCommand(Settings("MOUSE_LEFT_CLICK", "0", "x")), KeyCannotWork);
 }
 
 TEST(MouseInjection, EndReleasesExactlyTheButtonsLeftPressedThenLetsNothingThrough) {

@@ -7,13 +7,14 @@
 #include <vector>
 
 // What the commands asked their keys to show: "held <context>", "own
-// <context>", "alert <context>".
+// <context>", "alert <context>", "ok <context>".
 class RecordedFeedback : public KeyFeedback {
 public:
     void ShowKeyImage(const std::string& context, Image image) override {
         Add((image == Image::Held ? "held " : "own ") + context);
     }
     void ShowAlert(const std::string& context) override { Add("alert " + context); }
+    void ShowOk(const std::string& context) override { Add("ok " + context); }
 
     std::vector<std::string> Take() {
         std::lock_guard<std::mutex> guard(mutex);

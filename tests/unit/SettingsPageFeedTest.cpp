@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 
 using nlohmann::json;
@@ -157,25 +159,50 @@ TEST_F(SettingsPageFeedTest, StartingAgainRestartsTheOneCountdown) {
                                  ToPage("key", {{"picked", {{"x", -1000}, {"y", 500}, {"monitor", 2}}}})}));
 }
 
-// The host keeps a title set on a key it does not show: however the pick
-// ends, the key gets its own title back and no position goes out.
+// The host keeps a title set on a key it does not show, and a setTitle
+// without a title means the user's title to one host and the manifest's to
+// another: however the pick ends, the key gets back the title the host last
+// reported (the empty one too), and only without a report no title at all.
+// Only the countdown's own end sends a position.
 TEST_F(SettingsPageFeedTest, EveryEndOfAPickGivesTheTitleBack) {
     const std::pair<const char*, std::function<void()>> ends[] = {
         {"cancel", [&] { feed.CancelPick("key"); }},
         {"page switch", [&] { feed.KeyGone("key"); }},
         {"page closed", [&] { feed.PageDisappeared("key"); }},
+        {"countdown over", [&] { connection.Advance(2000); }},
     };
-    for (const auto& [name, end] : ends) {
-        SCOPED_TRACE(name);
-        feed.StartPick("key");
-        connection.Advance(1000);
-        EXPECT_EQ(connection.Take(), (std::vector<json>{Title("key", "3"), Title("key", "2")}));
-        end();
-        connection.Advance(5000);
-        EXPECT_EQ(connection.Take(), (std::vector<json>{Title("key", nullptr)}));
-        end();
-        EXPECT_TRUE(connection.Take().empty()) << "ended twice";
+    const std::optional<std::string> reported[] = {std::nullopt, "Mine", ""};
+    for (const auto& title : reported) {
+        for (const auto& [name, end] : ends) {
+            SCOPED_TRACE(std::string(name) + ", title " + (title ? "\"" + *title + "\"" : "not reported"));
+            if (title) feed.TitleChanged("key", *title);
+            feed.StartPick("key");
+            connection.Advance(1000);
+            EXPECT_EQ(connection.Take(), (std::vector<json>{Title("key", "3"), Title("key", "2")}));
+            end();
+            connection.Advance(5000);
+            std::vector<json> sent = connection.Take();
+            sent.erase(std::remove(sent.begin(), sent.end(), Title("key", "1")), sent.end());
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent.front(), Title("key", title ? title->c_str() : nullptr));
+            EXPECT_EQ(sent.size(), std::string(name) == "countdown over" ? 2u : 1u);
+            end();
+            EXPECT_TRUE(connection.Take().empty()) << "ended twice";
+        }
     }
+}
+
+TEST_F(SettingsPageFeedTest, TheLatestReportedTitleCountsAndAGoneKeysIsForgotten) {
+    feed.TitleChanged("key", "Old");
+    feed.TitleChanged("key", "New");
+    feed.StartPick("key");
+    feed.CancelPick("key");
+    EXPECT_EQ(connection.Take().back(), Title("key", "New"));
+
+    feed.KeyGone("key");
+    feed.StartPick("key");
+    feed.CancelPick("key");
+    EXPECT_EQ(connection.Take().back(), Title("key", nullptr));
 }
 
 TEST_F(SettingsPageFeedTest, KeyGoneWithoutAPickSaysNothing) {

@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 #include "plugin/HeldButtons.h"
 #include "plugin/key/ActiveMouseCommand.h"
+#include "plugin/key/KeyCannotWork.h"
 #include "plugin/key/commands/KeyPress.h"
 #include "plugin/key/commands/KeyPressCommands.h"
 #include "plugin/key/runs/ToggleLocks.h"
@@ -201,14 +202,24 @@ TEST_F(SequenceTest, TheKeysModifiersAreDownForTheWholeRun) {
                                      Batch({InputEvent::Up(MouseButton::Left), releaseShift})}));
 }
 
-TEST_F(SequenceTest, StepsThatDoNotParseDoNothingButLogOneLine) {
-    std::vector<Injected> input;
-    const std::string log = ConsoleOutputOf([&] { input = RunInput("click left\nclick nowhere; jump"); });
-    EXPECT_EQ(input, std::vector<Injected>{});
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    EXPECT_NE(log.find("line 2: bad-button"), std::string::npos) << log;
-    // No steps at all: nothing, quietly.
-    EXPECT_EQ(RunInput(""), std::vector<Injected>{});
+// Not a step runs, and the press stops with what the key's alert reports.
+TEST_F(SequenceTest, StepsThatDoNotParseOrNoStepsRunNothing) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"click left\nclick nowhere; jump", "the first on line 2: bad-button"},
+        {"", "it has no steps"},
+    };
+    for (const auto& [steps, why] : cases) {
+        SCOPED_TRACE(steps);
+        try {
+            Run(steps);
+            ADD_FAILURE() << "the steps ran";
+        } catch (const KeyCannotWork& fault) {
+            EXPECT_NE(std::string(fault.what()).find(why), std::string::npos) << fault.what();
+        }
+        EXPECT_FALSE(ongoing.runs.IsRunning("key", RunKind::Sequence));
+        const auto calls = recording::TakeCalls();
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(), IsInput), 0);
+    }
 }
 
 }  // namespace

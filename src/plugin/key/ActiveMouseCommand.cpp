@@ -1,5 +1,6 @@
 #include "plugin/key/ActiveMouseCommand.h"
 
+#include "plugin/key/KeyCannotWork.h"
 #include "plugin/key/commands/JiggleToggle.h"
 #include "plugin/key/commands/KeyPressCommands.h"
 #include "support/Log.h"
@@ -22,10 +23,21 @@ SharedCommand& Shared() {
     return *shared;
 }
 
+// A number of the key's settings; one that does not read stops the press.
+std::int32_t NumberOf(const char* member, const std::string& text, const ActionSettings& settings) {
+    try {
+        return SettingToInt(text);
+    } catch (const std::exception&) {
+        throw KeyCannotWork("The number \"" + EscapeControlCharacters(text) + "\" in \"" + member +
+                            "\" cannot be read: " + EscapeControlCharacters(settings.my_mouse_event) +
+                            " does nothing");
+    }
+}
+
 // "my_repeat_loops" counts the passes after the first; the largest count
 // saturates rather than overflow.
-std::int32_t PassCountOf(const std::string& repeatLoops) {
-    const std::int32_t loops = SettingToInt(repeatLoops);
+std::int32_t PassCountOf(const ActionSettings& settings) {
+    const std::int32_t loops = NumberOf("my_repeat_loops", settings.my_repeat_loops, settings);
     if (loops <= 0) return 1;
     return loops < std::numeric_limits<std::int32_t>::max() ? loops + 1 : loops;
 }
@@ -35,9 +47,9 @@ std::int32_t PassCountOf(const std::string& repeatLoops) {
 Modifiers ModifiersOf(const ActionSettings& settings) {
     const ModifierSetting setting = ParseModifierSetting(settings.my_modifiers);
     if (!setting.unknownWord) return setting.keys;
-    LogLine("No modifier key \"" + EscapeControlCharacters(*setting.unknownWord) + "\" in \"my_modifiers\": " +
-            EscapeControlCharacters(settings.my_mouse_event) + " does nothing");
-    throw std::invalid_argument("unknown modifier key");
+    throw KeyCannotWork("No modifier key \"" + EscapeControlCharacters(*setting.unknownWord) +
+                        "\" in \"my_modifiers\": " + EscapeControlCharacters(settings.my_mouse_event) +
+                        " does nothing");
 }
 
 }  // namespace
@@ -46,15 +58,15 @@ ActiveMouseCommand ConvertActiveMouseCommand(const ActionSettings& settings, con
     ActiveMouseCommand loaded;
     loaded.context = context;
     loaded.commandName = settings.my_mouse_event;
-    loaded.offsetX = SettingToInt(settings.my_offset_x);
-    loaded.offsetY = SettingToInt(settings.my_offset_y);
+    loaded.offsetX = NumberOf("my_offset_x", settings.my_offset_x, settings);
+    loaded.offsetY = NumberOf("my_offset_y", settings.my_offset_y, settings);
     // The jiggler's "my_sleep" counts seconds, and may be left empty.
     const bool defaultJiggle = settings.my_sleep.empty() && loaded.commandName == kJiggleCommand;
-    loaded.pauseMs = defaultJiggle ? kJiggleDefaultSeconds : std::max(SettingToInt(settings.my_sleep), 0);
-    loaded.wheelAmount = SettingToInt(settings.my_wheel);
-    loaded.passCount = RunsPasses(loaded.commandName) ? PassCountOf(settings.my_repeat_loops) : 1;
+    loaded.pauseMs = defaultJiggle ? kJiggleDefaultSeconds : std::max(NumberOf("my_sleep", settings.my_sleep, settings), 0);
+    loaded.wheelAmount = NumberOf("my_wheel", settings.my_wheel, settings);
+    loaded.passCount = RunsPasses(loaded.commandName) ? PassCountOf(settings) : 1;
     // Keys set up before these members existed leave them empty.
-    loaded.accelPercent = settings.my_accel.empty() ? 0 : std::max(SettingToInt(settings.my_accel), 0);
+    loaded.accelPercent = settings.my_accel.empty() ? 0 : std::max(NumberOf("my_accel", settings.my_accel, settings), 0);
     loaded.relative = settings.my_relative == "1";
     loaded.returnPointer = settings.my_return == "1";
     loaded.button = settings.my_button;

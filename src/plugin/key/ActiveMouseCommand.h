@@ -31,10 +31,8 @@ struct ActiveMouseCommand {
 };
 
 // The record of the key's settings, reading only the numbers its command
-// uses ("my_repeat_loops" only where passes apply). Raises SettingToInt's
-// error when one of them does not convert, and std::invalid_argument, after
-// a line in the log that names it, for a word of "my_modifiers" that names
-// no key.
+// uses ("my_repeat_loops" only where passes apply). Raises KeyCannotWork
+// when one of them does not convert, or a word of "my_modifiers" names no key.
 ActiveMouseCommand ConvertActiveMouseCommand(const ActionSettings& settings, const std::string& context);
 
 // Fills the record from the pressed key's settings as

@@ -46,7 +46,7 @@ void SettingsPageFeed::StartPick(const std::string& context) {
 }
 
 void SettingsPageFeed::CancelPick(const std::string& context) {
-    if (countdowns.erase(context) != 0) SetTitle(context, std::nullopt);
+    if (countdowns.erase(context) != 0) RestoreTitle(context);
 }
 
 void SettingsPageFeed::KeyGone(const std::string& context) {
@@ -54,7 +54,10 @@ void SettingsPageFeed::KeyGone(const std::string& context) {
     // would greet the key when it comes back.
     CancelPick(context);
     openPages.erase(context);
+    titles.erase(context);
 }
+
+void SettingsPageFeed::TitleChanged(const std::string& context, const std::string& title) { titles[context] = title; }
 
 void SettingsPageFeed::CountDown(const std::string& context, unsigned run, int remaining) {
     const auto current = countdowns.find(context);
@@ -69,7 +72,7 @@ void SettingsPageFeed::CountDown(const std::string& context, unsigned run, int r
 }
 
 void SettingsPageFeed::FinishPick(const std::string& context) {
-    SetTitle(context, std::nullopt);
+    RestoreTitle(context);
     const auto choice = channel.monitorChoiceOf(context);
     if (!choice) return;
     const auto monitors = NumberedSystemMonitors();
@@ -82,8 +85,15 @@ void SettingsPageFeed::FinishPick(const std::string& context) {
     SendToPage(context, {{"picked", PickedPosition(*place, *choice, monitors)}});
 }
 
+void SettingsPageFeed::RestoreTitle(const std::string& context) {
+    // Without a title the stock host shows the one the user gave the key,
+    // but OpenDeck the one in the manifest: the title the host reported goes
+    // back as it was, the empty one too.
+    const auto title = titles.find(context);
+    SetTitle(context, title == titles.end() ? std::nullopt : std::optional<std::string>(title->second));
+}
+
 void SettingsPageFeed::SetTitle(const std::string& context, const std::optional<std::string>& title) {
-    // Without a title the host shows the one the user gave the key.
     nlohmann::json payload{{"target", 0}};
     if (title) payload["title"] = *title;
     channel.send(BuildContextMessage("setTitle", context, payload));

@@ -38,6 +38,10 @@ public:
     // The key went away: its page ends, and its countdown as a cancel does.
     void KeyGone(const std::string& context);
 
+    // The title the user gave the key, as the host reports it: what the key
+    // shows again when a countdown ends, in any way.
+    void TitleChanged(const std::string& context, const std::string& title);
+
     // Any message for the key's page, which the host hands to it if it is open.
     void SendToPage(const std::string& context, const nlohmann::json& payload);
 
@@ -45,6 +49,7 @@ private:
     void CountDown(const std::string& context, unsigned run, int remaining);
     void FinishPick(const std::string& context);
     void SetTitle(const std::string& context, const std::optional<std::string>& title);
+    void RestoreTitle(const std::string& context);
     void ReadOut();
 
     Channel channel;
@@ -56,4 +61,5 @@ private:
     // there was cancelled or started again.
     std::map<std::string, unsigned> countdowns;
     unsigned nextCountdown = 0;
+    std::map<std::string, std::string> titles;
 };

@@ -2,17 +2,17 @@
 
 #include "plugin/ModifierScope.h"
 #include "plugin/key/ActiveMouseCommand.h"
+#include "plugin/key/KeyCannotWork.h"
 #include "plugin/key/commands/PointerCommands.h"
 #include "support/Log.h"
 
 #include <algorithm>
 
-std::optional<AutoclickRate> AutoclickRateOf(const ActiveMouseCommand& active) {
+AutoclickRate AutoclickRateOf(const ActiveMouseCommand& active) {
     const std::optional<platform::MouseButton> button = ParseButtonSetting(active.button);
     if (!button) {
-        LogLine("No button \"" + EscapeControlCharacters(active.button) + "\": " + active.commandName +
-                " does nothing");
-        return std::nullopt;
+        throw KeyCannotWork("No button \"" + EscapeControlCharacters(active.button) + "\": " +
+                            EscapeControlCharacters(active.commandName) + " does nothing");
     }
     return AutoclickRate{*button, AutoclickPeriodMs(active)};
 }

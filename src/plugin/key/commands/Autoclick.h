@@ -2,8 +2,6 @@
 
 #include "platform/Platform.h"
 
-#include <optional>
-
 struct ActiveMouseCommand;
 
 // Never more than 100 clicks a second, whatever "my_sleep" says.
@@ -16,8 +14,8 @@ struct AutoclickRate {
     int periodMs;
 };
 
-// Nothing, and a line in the log, when "my_button" names no button.
-std::optional<AutoclickRate> AutoclickRateOf(const ActiveMouseCommand& active);
+// Raises KeyCannotWork when "my_button" names no button.
+AutoclickRate AutoclickRateOf(const ActiveMouseCommand& active);
 
 int AutoclickPeriodMs(const ActiveMouseCommand& active);
 

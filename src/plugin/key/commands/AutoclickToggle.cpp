@@ -12,7 +12,7 @@ void AutoclickToggle(const KeyPress& press, platform::MouseButton) {
         press.feedback.ShowKeyImage(press.context, KeyFeedback::Image::Own);
         return;
     }
-    if (!AutoclickRateOf(press.active)) return;
+    AutoclickRateOf(press.active);  // a button that names none ends the press here
     press.runs.Start(press.context, press.device, RunKind::AutoclickToggle, press.active, [](KeyRun& run) {
         RepeatSteps(run, [](const ActiveMouseCommand& active, std::int64_t) {
             ClickOnce(active);

@@ -127,8 +127,8 @@ bool IsHeldCommand(const std::string& commandName) { return FindHeldCommand(comm
 
 void StartHeldCommand(const KeyPress& press, platform::MouseButton) {
     const HeldCommand& held = *FindHeldCommand(press.active.commandName);
-    // Checked, and logged, at the press: a step every 10 ms must not log.
-    if (held.clicks && !AutoclickRateOf(press.active)) return;
+    // Checked at the press: a step every 10 ms must not report.
+    if (held.clicks) AutoclickRateOf(press.active);
     press.runs.Start(press.context, press.device, held.clicks ? RunKind::HeldAutoclick : RunKind::Held, press.active,
                      [&held](KeyRun& run) { RunHeld(held, run); });
 }

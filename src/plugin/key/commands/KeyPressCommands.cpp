@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "plugin/key/ActiveMouseCommand.h"
+#include "plugin/key/KeyCannotWork.h"
 #include "plugin/key/commands/AutoclickToggle.h"
 #include "plugin/key/commands/DoubleClick.h"
 #include "plugin/key/commands/HeldCommands.h"
@@ -77,6 +78,13 @@ void PerformKeyPress(const KeyPress& press) {
     WarnWhenOutOfReach(press);
     const ImmediateCommand* command = FindImmediateCommand(press.active.commandName);
     if (command == nullptr) {
+        // A name the plugin does not know still spends its passes' waits, as
+        // it always has; the key tells the user it did nothing.
+        if (!ExecutesCommand(press.active.commandName)) {
+            ReportKeyCannotWork(press.feedback, press.context,
+                                "No command \"" + EscapeControlCharacters(press.active.commandName) +
+                                    "\": the key does nothing");
+        }
         ExecuteMouseCommand(press.stop);
     } else {
         command->perform(press, command->button);

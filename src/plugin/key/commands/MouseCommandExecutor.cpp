@@ -143,3 +143,8 @@ void ExecuteMouseCommand(const StopSignal& stop) {
     // A wheel command's passes may leave part of a notch: it ends with them.
     if (pass != nullptr && pass->releaseFlags == 0) EndCommandWheelInput();
 }
+
+bool ExecutesCommand(const std::string& commandName) {
+    return FindCommand(kPassCommands, commandName) != nullptr || FindCommand(kButtonCommands, commandName) != nullptr ||
+           commandName == "MOUSE_CURSOR_POS" || commandName == "MOUSE_CURSOR_RESET";
+}

@@ -3,6 +3,8 @@
 // Every pass of a key press ends with this wait, whatever the command.
 constexpr int kPassWaitMs = 200;
 
+#include <string>
+
 class StopSignal;
 
 // Performs the active mouse command on the calling thread: its passes, each
@@ -16,3 +18,6 @@ class StopSignal;
 // lets go of the last button the down commands hold. Names that are not
 // commands inject nothing but still wait.
 void ExecuteMouseCommand(const StopSignal& stop);
+
+// Whether ExecuteMouseCommand has input to send for the name.
+bool ExecutesCommand(const std::string& commandName);

@@ -1,6 +1,7 @@
 #include "plugin/key/commands/PointerCommands.h"
 
 #include "plugin/key/ActiveMouseCommand.h"
+#include "plugin/key/KeyCannotWork.h"
 #include "plugin/key/commands/KeyPress.h"
 #include "plugin/ModifierScope.h"
 #include "plugin/MonitorChoice.h"
@@ -23,19 +24,19 @@ const ButtonName kButtonNames[] = {
     {"RIGHT", MouseButton::Right}, {"X1", MouseButton::X1},     {"X2", MouseButton::X2},
 };
 
-std::optional<platform::Point> TargetOf(const ActiveMouseCommand& active, MonitorSpot spot) {
+platform::Point TargetOf(const ActiveMouseCommand& active, MonitorSpot spot) {
     return ChosenPoint(active.monitor, spot, active.offsetX, active.offsetY, active.commandName);
 }
 
 }  // namespace
 
-std::optional<platform::Point> ChosenPoint(const std::string& monitorChoice, MonitorSpot spot, std::int32_t x,
+platform::Point ChosenPoint(const std::string& monitorChoice, MonitorSpot spot, std::int32_t x,
                                            std::int32_t y, const std::string& commandName) {
     if (monitorChoice.empty()) return platform::Point{x, y};
     const std::optional<platform::Monitor> monitor = FindChosenMonitor(monitorChoice);
     if (!monitor) {
-        LogLine("No monitor \"" + EscapeControlCharacters(monitorChoice) + "\": " + commandName + " does nothing");
-        return std::nullopt;
+        throw KeyCannotWork("No monitor \"" + EscapeControlCharacters(monitorChoice) + "\": " +
+                            EscapeControlCharacters(commandName) + " does nothing");
     }
     if (spot == MonitorSpot::Centre) {
         return platform::Point{monitor->x + monitor->width / 2, monitor->y + monitor->height / 2};
@@ -54,14 +55,13 @@ void ClickAt(const KeyPress& press, MouseButton) {
     const ActiveMouseCommand& active = press.active;
     const std::optional<MouseButton> button = ParseButtonSetting(active.button);
     if (!button) {
-        LogLine("No button \"" + EscapeControlCharacters(active.button) + "\": MOUSE_CLICK_AT does nothing");
-        return;
+        throw KeyCannotWork("No button \"" + EscapeControlCharacters(active.button) +
+                            "\": MOUSE_CLICK_AT does nothing");
     }
-    const std::optional<platform::Point> target = TargetOf(active, MonitorSpot::Offsets);
-    if (!target) return;
+    const platform::Point target = TargetOf(active, MonitorSpot::Offsets);
     platform::Point before;
     const bool goBack = active.returnPointer && platform::GetCursorPos(before);
-    std::vector<InputEvent> batch = {InputEvent::MoveTo(target->x, target->y), InputEvent::Down(*button),
+    std::vector<InputEvent> batch = {InputEvent::MoveTo(target.x, target.y), InputEvent::Down(*button),
                                      InputEvent::Up(*button)};
     if (goBack) batch.push_back(InputEvent::MoveTo(before.x, before.y));
     InjectWithModifiers(active.modifiers, batch);
@@ -72,7 +72,6 @@ void Nudge(const KeyPress& press, MouseButton) {
 }
 
 void PlaceOnChosenMonitor(const ActiveMouseCommand& active, MonitorSpot spot) {
-    if (const std::optional<platform::Point> target = TargetOf(active, spot)) {
-        InjectWithModifiers(active.modifiers, {InputEvent::MoveTo(target->x, target->y)});
-    }
+    const platform::Point target = TargetOf(active, spot);
+    InjectWithModifiers(active.modifiers, {InputEvent::MoveTo(target.x, target.y)});
 }

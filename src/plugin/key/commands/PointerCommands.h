@@ -31,8 +31,8 @@ enum class MonitorSpot { Offsets, Centre };
 
 // The point a position command names: (x, y) from the top-left corner of the
 // monitor that `monitorChoice` names, kept inside it (or its centre), or
-// desktop pixels as they are when the choice is empty. Nothing, and a line
-// in the log naming `commandName`, when the choice names no monitor.
-std::optional<platform::Point> ChosenPoint(const std::string& monitorChoice, MonitorSpot spot, std::int32_t x,
-                                           std::int32_t y, const std::string& commandName);
+// desktop pixels as they are when the choice is empty. Raises KeyCannotWork,
+// naming `commandName`, when the choice names no monitor.
+platform::Point ChosenPoint(const std::string& monitorChoice, MonitorSpot spot, std::int32_t x, std::int32_t y,
+                            const std::string& commandName);
 void PlaceOnChosenMonitor(const ActiveMouseCommand& active, MonitorSpot spot);

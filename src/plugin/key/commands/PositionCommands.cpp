@@ -1,6 +1,7 @@
 #include "plugin/key/commands/PositionCommands.h"
 
 #include "plugin/key/ActiveMouseCommand.h"
+#include "plugin/key/KeyCannotWork.h"
 #include "plugin/key/runs/KeyFeedback.h"
 #include "plugin/key/commands/KeyPress.h"
 #include "plugin/ModifierScope.h"
@@ -12,28 +13,29 @@
 
 namespace {
 
-std::optional<std::string> SlotOf(const KeyPress& press) {
+std::string SlotOf(const KeyPress& press) {
     const std::optional<std::string> slot = ParseSlotSetting(press.active.slot);
     if (!slot) {
-        LogLine("No slot \"" + EscapeControlCharacters(press.active.slot) + "\": " + press.active.commandName +
-                " does nothing");
+        throw KeyCannotWork("No slot \"" + EscapeControlCharacters(press.active.slot) + "\": " +
+                            EscapeControlCharacters(press.active.commandName) + " does nothing");
     }
-    return slot;
+    return *slot;
 }
 
 }  // namespace
 
 void SavePosition(const KeyPress& press, platform::MouseButton) {
-    const std::optional<std::string> slot = SlotOf(press);
-    if (!slot) return;
+    const std::string slot = SlotOf(press);
     platform::Point position;
     if (!platform::GetCursorPos(position)) {
         press.feedback.ShowAlert(press.context);
         LogLine("The system does not tell where the pointer is: MOUSE_POS_SAVE saves nothing");
         return;
     }
-    switch (press.positions.Save(*slot, position, press.stop)) {
+    switch (press.positions.Save(slot, position, press.stop)) {
         case SavedPositions::SaveOutcome::kStored:
+            press.feedback.ShowOk(press.context);
+            return;
         case SavedPositions::SaveOutcome::kStopped:  // the key or the plugin is going: nobody to tell
             return;
         case SavedPositions::SaveOutcome::kNoAnswer:
@@ -51,9 +53,7 @@ void SavePosition(const KeyPress& press, platform::MouseButton) {
 }
 
 void RestorePosition(const KeyPress& press, platform::MouseButton) {
-    const std::optional<std::string> slot = SlotOf(press);
-    if (!slot) return;
-    const std::optional<platform::Point> position = press.positions.Slot(*slot);
+    const std::optional<platform::Point> position = press.positions.Slot(SlotOf(press));
     if (!position) {
         press.feedback.ShowAlert(press.context);
         return;

@@ -3,6 +3,7 @@
 #include "plugin/HeldButtons.h"
 #include "plugin/ModifierScope.h"
 #include "plugin/key/ActiveMouseCommand.h"
+#include "plugin/key/KeyCannotWork.h"
 #include "plugin/key/commands/DoubleClick.h"
 #include "plugin/key/commands/KeyPress.h"
 #include "plugin/key/commands/PointerCommands.h"
@@ -95,13 +96,16 @@ public:
     void RememberStart() { returnPoint = ReturnPoint::Here(); }
 
 private:
-    // A monitor that is not there is logged, and the other steps go on.
+    // A monitor that is not there is reported, and the other steps go on.
     void MoveTo(const Step& step) {
-        const std::optional<platform::Point> target =
-            ChosenPoint(press.active.monitor, MonitorSpot::Offsets, step.x, step.y, press.active.commandName);
-        if (!target) return;
-        InjectInputBatch({InputEvent::MoveTo(target->x, target->y)});
-        returnPoint.movedTo = true;
+        try {
+            const platform::Point target =
+                ChosenPoint(press.active.monitor, MonitorSpot::Offsets, step.x, step.y, press.active.commandName);
+            InjectInputBatch({InputEvent::MoveTo(target.x, target.y)});
+            returnPoint.movedTo = true;
+        } catch (const KeyCannotWork& fault) {
+            ReportKeyCannotWork(press.feedback, press.context, fault.what());
+        }
     }
 
     void Return() {
@@ -152,12 +156,12 @@ void RunSequence(const KeyPress& press, platform::MouseButton) {
     // that comes while it runs.
     if (press.runs.StopKey(press.context)) return;
     const ParsedSteps* parsed = press.active.steps.get();
-    if (parsed == nullptr) return;
+    if (parsed == nullptr) throw KeyCannotWork("MOUSE_SEQUENCE does nothing: it has no steps");
     if (!parsed->problems.empty()) {
         const StepProblem& first = parsed->problems.front();
-        LogLine("MOUSE_SEQUENCE does nothing: its steps do not parse (" + std::to_string(parsed->problems.size()) +
-                " problem(s), the first on line " + std::to_string(first.line) + ": " + first.problem + ")");
-        return;
+        throw KeyCannotWork("MOUSE_SEQUENCE does nothing: its steps do not parse (" +
+                            std::to_string(parsed->problems.size()) + " problem(s), the first on line " +
+                            std::to_string(first.line) + ": " + first.problem + ")");
     }
     press.runs.Start(press.context, press.device, RunKind::Sequence, press.active,
                      // The steps as they stood at the press, whatever the page sends meanwhile.

@@ -17,6 +17,10 @@ public:
     // just made true.
     virtual void ShowKeyImage(const std::string& context, Image image) = 0;
 
-    // The host's alert on the key: its input may not have arrived.
+    // The host's alert on the key: it could not do its job, or its input may
+    // not have arrived.
     virtual void ShowAlert(const std::string& context) = 0;
+
+    // The host's check mark on the key: a job with nothing to see is done.
+    virtual void ShowOk(const std::string& context) = 0;
 };
