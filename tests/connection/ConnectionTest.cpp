@@ -165,11 +165,7 @@ TEST_F(ConnectionTest, StandardOutputNobodyReadsLosesLinesNotThePlugin) {
         host.Send(missing.dump());
     }
     host.Send(Appear("shown", "MOUSE_LEFT_CLICK").dump());
-    // Past the keys' alerts.
-    std::optional<std::string> message;
-    while ((message = host.NextMessage(kDeadline)) && message->find("\"showAlert\"") != std::string::npos) {
-    }
-    EXPECT_EQ(message, SetImage("shown", folder.icon));
+    EXPECT_EQ(host.NextMessagePast("showAlert", kDeadline), SetImage("shown", folder.icon));
     host.Close();
     EXPECT_EQ(plugin->WaitForExit(kDeadline), 0);
 

@@ -62,7 +62,8 @@ protected:
     // The plugin still answers: an image asked for comes back.
     void ExpectAnswers() {
         host.Send(Event("sendToPlugin", "click", {{"background-image", (folder / "picture.png").string()}}).dump());
-        const auto message = host.NextMessage(kDeadline);
+        // Past the alerts of the keys, whose icons the folder lacks.
+        const auto message = host.NextMessagePast("showAlert", kDeadline);
         ASSERT_TRUE(message);
         EXPECT_EQ(json::parse(*message).at("event"), "setImage");
     }

@@ -3,6 +3,8 @@
 #include <websocketpp/config/asio_no_tls.hpp>
 #include <websocketpp/server.hpp>
 
+#include <algorithm>
+
 using WsServer = websocketpp::server<websocketpp::config::asio>;
 
 struct TestHost::Server {
@@ -64,6 +66,16 @@ std::optional<std::string> TestHost::NextMessage(std::chrono::milliseconds deadl
     std::string message = std::move(messages.front());
     messages.pop_front();
     return message;
+}
+
+std::optional<std::string> TestHost::NextMessagePast(const std::string& event, std::chrono::milliseconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    const std::string skipped = "\"event\":\"" + event + "\"";
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        std::optional<std::string> message = NextMessage(std::max(left, std::chrono::milliseconds(0)));
+        if (!message || message->find(skipped) == std::string::npos) return message;
+    }
 }
 
 std::vector<std::string> TestHost::SettingsRequests() {
