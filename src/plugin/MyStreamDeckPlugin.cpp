@@ -14,12 +14,11 @@
 
 #include <mutex>
 
-void MyStreamDeckPlugin::OnKeyDown(const std::string&, const std::string& context, const nlohmann::json&,
+void MyStreamDeckPlugin::OnKeyDown(const std::string&, const std::string& context, const nlohmann::json& payload,
                                    const std::string& device) {
-    // The table is the only source of a press's settings, as they stand when
-    // the press arrives.
-    if (!table.Find(context)) return;
-    const ActionSettings& settings = table.At(context);
+    const std::optional<ActionSettings> found = PressSettings(context, payload);
+    if (!found) return;
+    const ActionSettings settings = *found;
     ongoing.runs.KeyWentDown(context, device);
     // What the key's last press keeps on ends at once, whatever is queued.
     if (ongoing.EndedByPress(context)) return UpdateKeyImage(context);
@@ -33,6 +32,18 @@ void MyStreamDeckPlugin::OnKeyDown(const std::string&, const std::string& contex
             ReportKeyCannotWork(*this, context, fault.what());
         }
     });
+}
+
+std::optional<ActionSettings> MyStreamDeckPlugin::PressSettings(const std::string& context,
+                                                               const nlohmann::json& payload) {
+    // The table is the source of a press's settings, as they stand when the
+    // press arrives.
+    if (table.Find(context)) return table.At(context);
+    // But a host restarted by an update replays no appearance of a
+    // multi-action's keys: their own press is all the plugin hears of them.
+    const auto inMultiAction = payload.find("isInMultiAction");
+    if (inMultiAction == payload.end() || *inMultiAction != true) return std::nullopt;
+    return ParseActionSettings(payload);
 }
 
 void MyStreamDeckPlugin::WaitForKeyCommands() { keyCommands.WaitUntilIdle(); }

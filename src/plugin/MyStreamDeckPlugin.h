@@ -11,6 +11,7 @@
 #include "plugin/page/SettingsPageFeed.h"
 #include "plugin/key/runs/ToggleLocks.h"
 
+#include <optional>
 #include <string>
 
 // The mouse action: keeps each key's settings, performs a key's mouse command
@@ -81,6 +82,10 @@ public:
     void ShowOk(const std::string& context) override;
 
 private:
+    // The settings a press of the key performs: the table's, or for a key of
+    // a multi-action the table does not hold, those its press carries.
+    std::optional<ActionSettings> PressSettings(const std::string& context, const nlohmann::json& payload);
+
     // A small message, on the connection's thread; nowhere without a connection.
     void SendToHost(const std::string& text);
 

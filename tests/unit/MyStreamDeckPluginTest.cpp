@@ -91,6 +91,30 @@ TEST_F(PluginTest, PressOfAnUnknownKeyDoesNothing) {
     EXPECT_EQ(GetActiveMouseCommand().context, "shown");
 }
 
+// A host restarted by an update replays no appearance of a multi-action's
+// keys: such a press carries the settings it performs, and they are not kept.
+TEST_F(PluginTest, PressOfAMultiActionsKeyNotShownPerformsTheSettingsItCarries) {
+    const struct {
+        const char* name;
+        json payload;
+        std::vector<Injected> expected;
+    } cases[] = {
+        {"in a multi-action", {{"isInMultiAction", true}, {"settings", Settings("MOUSE_CURSOR_POS", "1", "2")}},
+         kPlacedAt12},
+        {"not in one", {{"isInMultiAction", false}, {"settings", Settings("MOUSE_CURSOR_POS", "1", "2")}}, {}},
+        {"no word of it", {{"settings", Settings("MOUSE_CURSOR_POS", "1", "2")}}, {}},
+        {"a word that is no boolean", {{"isInMultiAction", "true"}, {"settings", Settings("MOUSE_CURSOR_POS", "1", "2")}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plugin.OnKeyDown("org.deckmouse.mouse", "child", c.payload, "device");
+        plugin.WaitForKeyCommands();
+        EXPECT_EQ(Describe(TakeInputCalls()), c.expected);
+        EXPECT_TRUE(Press("child").empty()) << "the settings were kept";
+    }
+}
+
 TEST_F(PluginTest, SecondAppearanceKeepsTheFirstSettings) {
     plugin.OnWillAppear("", "key", Appearance(Settings("MOUSE_CURSOR_POS", "1", "2")), "");
     plugin.OnWillAppear("", "key", Appearance(Settings("MOUSE_CURSOR_POS", "8", "9")), "");

@@ -21,7 +21,7 @@ const IGNORED = [
   { name: 'an array', frame: '[{"event":"keyDown","context":"clicker"}]' },
   { name: 'an event name in another case', frame: { event: 'KeyDown', context: 'clicker', action: 'org.deckmouse.mouse', payload: {} } },
   { name: 'an event that is a number', frame: { event: 7, context: 'clicker' } },
-  { name: 'an unknown event', frame: { event: 'titleParametersDidChange', context: 'clicker', payload: {} } },
+  { name: 'an unknown event', frame: { event: 'systemDidWakeUp', context: 'clicker', payload: {} } },
   { name: 'a binary frame holding a valid keyDown', frame: Buffer.from(JSON.stringify({ event: 'keyDown', context: 'clicker', payload: {} })) },
   { name: 'an empty binary frame', frame: Buffer.alloc(0) },
   { name: 'deviceDidConnect', frame: { event: 'deviceDidConnect', device: 'D1', deviceInfo: { name: 'Stream Deck', type: 0 } } },
@@ -33,16 +33,17 @@ describe(`${build.name} build: the host connection`, { skip: build.needsRecorder
   before(async () => {
     session = await startSession(build);
     session.host.willAppear('clicker', { settings: settings({ my_mouse_event: 'MOUSE_LEFT_CLICK' }) });
+    await session.barrier();
   });
   after(async () => {
     await session?.stop();
   });
 
-  it('registers with exactly {"event":"registerPlugin","uuid":<uuid>}, asks for its global settings and sends nothing else unasked', () => {
+  it('registers with exactly {"event":"registerPlugin","uuid":<uuid>}, asks for its global settings and a shown key\'s, and sends nothing else unasked', () => {
     const { host } = session;
     assert.equal(host.registration.text, `{"event":"registerPlugin","uuid":"${host.pluginUuid}"}`);
     assert.deepEqual(host.fromPlugin.filter((entry) => entry.json?.context !== 'host-sim-barrier').map((entry) => entry.text),
-      [`{"context":"${host.pluginUuid}","event":"getGlobalSettings"}`]);
+      [`{"context":"${host.pluginUuid}","event":"getGlobalSettings"}`, '{"context":"clicker","event":"getSettings"}']);
   });
 
   for (const row of IGNORED) {

@@ -32,12 +32,8 @@ const CHANGES = [
   { name: 'a key, then a reload', update: false },
   { name: 'a key, then an update', update: true },
   { name: 'a key in a multi-action, then a reload', multiAction: 'multi', update: false },
-  {
-    name: 'a key in a multi-action, then an update',
-    multiAction: 'multi',
-    update: true,
-    todo: 'after an update the plugin hears of the key only from its keyDown, and takes a press\'s settings from its table alone',
-  },
+  // After an update the plugin hears of such a key only from its keyDown.
+  { name: 'a key in a multi-action, then an update', multiAction: 'multi', update: true },
 ];
 
 // How a pick's countdown ends, each on a key of its own titled USER_TITLE.
@@ -105,7 +101,7 @@ async function inputOf(session, press, count) {
 
 describe(`${build.name} build in OpenDeck: settings changed before a reload or an update`, { skip }, () => {
   for (const row of CHANGES) {
-    it(`${row.name}: the key, changed from a left to a right click on its page, right-clicks after it`, { todo: row.todo }, async () => {
+    it(`${row.name}: the key, changed from a left to a right click on its page, right-clicks after it`, async () => {
       const context = 'changed';
       const { session, stop } = await startOpenDeck([
         { context, multiAction: row.multiAction, settings: settings({ my_mouse_event: 'MOUSE_LEFT_CLICK' }) },
