@@ -77,6 +77,8 @@
     // The plugin checks the steps and reports each line it cannot read.
     my_steps: { absent: '', repair: (t) => t },
     my_slot: { absent: '1', repair: (t) => (SLOTS.includes(t) ? t : '1') },
+    // The user's own picture for the key, which every command shows.
+    my_image: { absent: '', repair: (t) => t },
   };
   const OPTIONAL_MEMBERS = Object.keys(OPTIONAL);
 
@@ -106,19 +108,21 @@
   // same member means different things to different commands.
   // Every command that clicks, presses, scrolls or moves holds modifier keys around its input.
   const MODS = { modifiers: true };
+  const HOLD_TIME = { caption: 'Hold time (ms)', help: 'How long the button stays down in each click; 0 is a quick tap.' };
   const CLICK = {
-    fields: { sleep: 'Hold time (ms)', repeat: true, ...MODS },
+    fields: { sleep: HOLD_TIME, repeat: true, ...MODS },
     help: 'Presses and releases the button; extra repeats click again.',
   };
   const DOUBLE = {
-    fields: { sleep: 'Hold time (ms)', ...MODS },
+    fields: { sleep: HOLD_TIME, ...MODS },
     help: 'Two clicks that every program takes for a double-click; a long hold time is shortened to fit.',
   };
   const PRESS = { fields: { ...MODS }, help: 'The button stays down until a key releases it.' };
   const RELEASE = { fields: { ...MODS }, help: 'Releases a button that a press key held down.' };
   const TOGGLE = {
     fields: { ...MODS },
-    help: 'The first press holds the button down for dragging, the next releases it. The key shows while it is down.',
+    help: 'The first press holds the button down for dragging, the next releases it. '
+      + 'Meanwhile the key shows its icon inverted.',
   };
   const WHEEL = { fields: { notches: true, repeat: true, ...MODS }, help: 'Turns the wheel by the notches; extra repeats turn it again.' };
   const wheelHold = (direction) => ({
@@ -162,8 +166,8 @@
       fields: AUTOCLICK, help: 'Clicks the button at this interval for as long as the key is held.' },
     { name: 'MOUSE_AUTOCLICK_TOGGLE', group: 'click', label: 'Click repeatedly (on/off)', icon: 'autoclick_toggle',
       fields: AUTOCLICK,
-      help: 'The first press starts clicking at this interval, the next stops it. The key shows while it clicks; '
-        + 'it stops when the key is no longer shown.' },
+      help: 'The first press starts clicking at this interval, the next stops it. Meanwhile the key shows its '
+        + 'icon inverted; it stops when the key is no longer shown.' },
     { name: 'MOUSE_LEFT_DOWN', group: 'button', label: 'Press left button', icon: 'button_down', ...PRESS },
     { name: 'MOUSE_MIDDLE_DOWN', group: 'button', label: 'Press middle button', icon: 'button_down', ...PRESS },
     { name: 'MOUSE_RIGHT_DOWN', group: 'button', label: 'Press right button', icon: 'button_down', ...PRESS },
@@ -200,7 +204,7 @@
       help: 'Stores where the cursor is in the slot, for a restore key on any page or profile.' },
     { name: 'MOUSE_POS_RESTORE', group: 'cursor', label: 'Restore cursor position', icon: 'pos_restore',
       fields: { slot: true, ...MODS },
-      help: 'Puts the cursor back where the slot says. An empty slot shows an alert on the key.' },
+      help: 'Puts the cursor back where the slot says.' },
     { name: 'MOUSE_JIGGLE_TOGGLE', group: 'cursor', label: 'Keep awake: jiggle (on/off)', icon: 'jiggle',
       fields: {
         sleep: {
@@ -209,8 +213,8 @@
           help: 'Each time the cursor moves one pixel and back, so it ends where it was. At least 5 seconds.',
         },
       },
-      help: 'While on, small moves keep the computer from going idle. It goes on when the deck shows another page; '
-        + 'the next press stops it. The key shows while it runs.' },
+      help: 'While on, small moves keep the computer from going idle. It keeps running when the deck shows another '
+        + 'page; the next press stops it. Meanwhile the key shows its icon inverted.' },
     { name: 'MOUSE_SEQUENCE', group: 'sequence', label: 'Run a sequence of steps', icon: 'sequence',
       fields: { monitor: { ...AT_MONITOR, help: 'For “move X Y”. ' + AT_MONITOR.help }, steps: true, ...MODS },
       help: 'Runs the steps in order with one press; the check below shows each line the plugin cannot read.' },
@@ -220,14 +224,37 @@
   const FIELD_HELP = {
     steps: 'One step per line, or steps separated by “;”. At most 64 steps and 60 seconds of waits in all.',
     accel: 'The step grows by this percentage each second held, up to 10 times the first step.',
-    modifiers: 'Held down around the mouse input, as if pressed on the keyboard: Ctrl with the wheel zooms, '
-      + 'Shift with a click selects a range.',
+    modifiers: 'Held down around the mouse input, as if pressed on the keyboard.',
   };
 
   const MONITOR_LABELS = { 1: 'Monitor 1 (main)', cursor: 'Monitor under the cursor' };
   const MONITOR_LABEL = 'Monitor {n}';
 
   const DEFAULT_COMMAND = 'MOUSE_LEFT_CLICK';
+
+  // The actions by function, each offering its own commands (the first for a
+  // new key); the "Mouse" action, which keys set up before them keep, offers all.
+  const ACTIONS = {
+    'org.deckmouse.click': ['MOUSE_LEFT_CLICK', 'MOUSE_RIGHT_CLICK', 'MOUSE_MIDDLE_CLICK', 'MOUSE_X1_CLICK',
+      'MOUSE_X2_CLICK', 'MOUSE_LEFT_DOUBLE_CLICK', 'MOUSE_MIDDLE_DOUBLE_CLICK', 'MOUSE_RIGHT_DOUBLE_CLICK',
+      'MOUSE_CLICK_AT'],
+    'org.deckmouse.press': ['MOUSE_LEFT_DOWN', 'MOUSE_MIDDLE_DOWN', 'MOUSE_RIGHT_DOWN', 'MOUSE_X1_DOWN',
+      'MOUSE_X2_DOWN', 'MOUSE_LEFT_UP', 'MOUSE_MIDDLE_UP', 'MOUSE_RIGHT_UP', 'MOUSE_X1_UP', 'MOUSE_X2_UP'],
+    'org.deckmouse.draglock': ['MOUSE_LEFT_TOGGLE', 'MOUSE_MIDDLE_TOGGLE', 'MOUSE_RIGHT_TOGGLE'],
+    'org.deckmouse.scroll': ['MOUSE_WHEEL_UP', 'MOUSE_WHEEL_DOWN', 'MOUSE_HWHEEL_DOWN', 'MOUSE_HWHEEL_UP',
+      'MOUSE_WHEEL_HOLD', 'MOUSE_HWHEEL_HOLD'],
+    'org.deckmouse.move': ['MOUSE_CURSOR_POS', 'MOUSE_CURSOR_RESET', 'MOUSE_CURSOR_MOVE', 'MOUSE_CURSOR_NUDGE'],
+    'org.deckmouse.autoclick': ['MOUSE_AUTOCLICK_HOLD', 'MOUSE_AUTOCLICK_TOGGLE'],
+    'org.deckmouse.sequence': ['MOUSE_SEQUENCE'],
+    'org.deckmouse.position': ['MOUSE_POS_SAVE', 'MOUSE_POS_RESTORE'],
+    'org.deckmouse.keepawake': ['MOUSE_JIGGLE_TOGGLE'],
+  };
+  const MOUSE_ACTION = 'org.deckmouse.mouse';
+
+  // The commands the action's page offers, in order.
+  function commandsOf(action) {
+    return has(ACTIONS, action) ? ACTIONS[action] : COMMANDS.map((c) => c.name);
+  }
 
   const INVALID_NUMBER = 'Enter a whole number from {min} to {max}.';
 
@@ -236,16 +263,20 @@
     notANumber: 'The stored text is not a whole number.',
     cancelPick: 'Cancel picking',
     pointerOn: '{x}, {y} on monitor {n}',
+    pointerFrom: '{x}, {y} from monitor {n}',
     pointerOff: '{x}, {y}, on no monitor',
     monitor: '{n}: {width}×{height} at {x}, {y}',
     mainMonitor: '{n}: {width}×{height} at {x}, {y}, main',
     missingMonitor: 'Monitor {n} (not connected)',
     unknownModifiers: 'The stored keys “{words}” are not all known: the key does nothing until a box is changed.',
     stepsSummary: 'Steps: {steps}; waits: {seconds} s in all.',
+    stepsBroken: 'This key does nothing until line {line} is fixed.',
     stepLine: 'Line {line}: {text}',
     slotOption: 'Slot {n}',
     slotHolds: 'Slot {n}: {x}, {y}',
     slotEmpty: 'Slot {n}: empty',
+    emptySlot: 'Nothing is saved here yet: the key shows an alert.',
+    countdown: 'Picking in {n}…',
   };
 
   // What the plugin's check says about a step, by the code it reports.
@@ -299,6 +330,7 @@
 
   function usesMember(name, member) {
     const c = command(name);
+    if (member === 'my_image') return !!c;
     return !!c && Object.keys(c.fields).some((id) => FIELD_MEMBERS[id] === member);
   }
 
@@ -325,9 +357,21 @@
       .map((m) => ({ number: m.number, x: m.x, y: m.y, width: m.width, height: m.height, primary: m.primary === true }));
   }
 
-  function pointerText(point) {
+  // Where the pointer is, counted as X and Y count: from the chosen monitor's
+  // corner ("cursor": the one it is on) when one is chosen, else from the desktop's.
+  function pointerText(point, monitors, choice) {
+    const number = choice === 'cursor' ? point.monitor : Number(choice);
+    const m = MONITOR_NUMBER.test(String(choice)) || choice === 'cursor'
+      ? (monitors || []).find((e) => e.number === number) : null;
+    if (m) return { text: TEXTS.pointerFrom, args: { x: point.x - m.x, y: point.y - m.y, n: m.number } };
     const args = { x: point.x, y: point.y, n: point.monitor };
     return { text: point.monitor > 0 ? TEXTS.pointerOn : TEXTS.pointerOff, args };
+  }
+
+  // Whether the command's page shows where the pointer is and the monitors:
+  // only those that take a position or a monitor.
+  function showsReadouts(name) {
+    return picksPosition(name) || usesMember(name, 'my_monitor');
   }
 
   function monitorLine(m) {
@@ -505,11 +549,11 @@
 
   // A complete set of nine valid members built from whatever the key had stored,
   // with the optional members its command reads.
-  function normalize(stored, data) {
+  function normalize(stored, data, action = MOUSE_ACTION) {
     const s = stored && typeof stored === 'object' ? stored : {};
     const str = (k) => (typeof s[k] === 'string' ? s[k] : '');
     const out = {};
-    const c = command(str('my_mouse_event')) || command(DEFAULT_COMMAND);
+    const c = command(str('my_mouse_event')) || command(commandsOf(action)[0]);
     out.my_mouse_event = c.name;
 
     Object.assign(out, numbersFor(c.name, str, sleepUnit(c.name)));
@@ -608,7 +652,10 @@
     return has(STEP_PROBLEMS, code) ? STEP_PROBLEMS[code] : STEP_PROBLEM_OTHER;
   }
 
+  // Steps that do not all parse do nothing at all: the page says so rather
+  // than count steps that would never run.
   function stepsSummary(check) {
+    if (check.problems.length > 0) return { text: TEXTS.stepsBroken, args: { line: check.problems[0].line } };
     return { text: TEXTS.stepsSummary, args: { steps: check.steps, seconds: check.waitMs / 1000 } };
   }
 
@@ -624,7 +671,8 @@
     return out;
   }
 
-  // One line per slot: where it points, or that it is empty.
+  // One line per slot: where it points, or that it is empty. The slot
+  // choice's options read the same.
   function slotLines(slots) {
     return SLOTS.map((n) => (has(slots, n)
       ? { text: TEXTS.slotHolds, args: { n: Number(n), x: slots[n].x, y: slots[n].y } }
@@ -650,7 +698,7 @@
 
   return {
     MEMBERS, OPTIONAL_MEMBERS, NOTCH, LIMITS, BUTTONS, MONITORS, FIELD_MEMBERS, GROUPS, COMMANDS,
-    DEFAULT_COMMAND, INVALID_NUMBER, TEXTS, MODIFIER_WORDS, MODIFIER_LABELS, SLOTS, STEP_PROBLEMS, STEP_PROBLEM_OTHER,
+    DEFAULT_COMMAND, ACTIONS, MOUSE_ACTION, commandsOf, showsReadouts, INVALID_NUMBER, TEXTS, MODIFIER_WORDS, MODIFIER_LABELS, SLOTS, STEP_PROBLEMS, STEP_PROBLEM_OTHER,
     modifierWords, modifiersText, modifierLabels, readStepsCheck, stepProblemText, stepsSummary, readSlots, slotLines,
     command, helpFor, fieldShape, picksPosition, usesMember, monitorLabel, monitorChoices, readPoint, readMonitors,
     pointerText, monitorLine, unreadable, storedProblem, parseWhole, pluginInteger, notchesOf,

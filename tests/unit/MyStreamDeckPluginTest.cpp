@@ -180,6 +180,30 @@ TEST_F(PluginTest, MissingIconIsReportedAndUnreadableImageStillStoresTheUpdate) 
     EXPECT_EQ(Press("key"), (std::vector<Injected>{{"SetCursorPos", {1, 9}}}));
 }
 
+// The user's own picture is tried before the icon at every appearance (the
+// icon stands in while it cannot be read), until a clear brings the icon back.
+TEST_F(PluginTest, CustomImageIsShownAtEveryAppearanceUntilCleared) {
+    json settings = Settings("MOUSE_CURSOR_POS");
+    settings["my_icon_name"] = "arrow";
+    settings["my_icon_color"] = "red";
+    settings["my_icon_color_id"] = "2";
+    settings["my_image"] = "mine.png";
+    const std::string both = "Unable to open file mine.png\nUnable to open file icons\\arrow_2red.png\n";
+    EXPECT_EQ(ConsoleOutputOf([&] { plugin.OnWillAppear("", "key", Appearance(settings), ""); }), both);
+    EXPECT_EQ(ConsoleOutputOf([&] {
+                  plugin.OnWillDisappear("", "key", json(), "");
+                  plugin.OnWillAppear("", "key", Appearance(settings), "");
+              }),
+              both)
+        << "a page switch shows the picture again";
+    EXPECT_EQ(ConsoleOutputOf([&] { plugin.OnSendToPlugin("", "key", json{{"my_image", "other.png"}}, ""); }),
+              "Unable to open file other.png\nUnable to open file icons\\arrow_2red.png\n");
+    EXPECT_EQ(ConsoleOutputOf([&] { plugin.OnSendToPlugin("", "key", json{{"my_offset_x", "4"}}, ""); }), "")
+        << "other members leave the image alone";
+    EXPECT_EQ(ConsoleOutputOf([&] { plugin.OnSendToPlugin("", "key", json{{"my_image", ""}}, ""); }),
+              "Unable to open file icons\\arrow_2red.png\n");
+}
+
 TEST_F(PluginTest, IconNeedsBothNameAndColour) {
     json settings = Settings("MOUSE_CURSOR_POS");
     settings["my_icon_name"] = "arrow";
