@@ -277,6 +277,7 @@
     slotEmpty: 'Slot {n}: empty',
     emptySlot: 'Nothing is saved here yet: the key shows an alert.',
     countdown: 'Picking in {n}…',
+    help: 'Help',
   };
 
   // What the plugin's check says about a step, by the code it reports.

@@ -58,7 +58,7 @@
     button.type = 'button';
     button.className = 'info';
     button.textContent = 'i';
-    button.dataset.i18nTitle = 'Help';
+    button.dataset.i18nTitle = L.TEXTS.help;
     button.setAttribute('aria-expanded', 'false');
     button.addEventListener('click', () => {
       const open = button.getAttribute('aria-expanded') !== 'true';
