@@ -27,6 +27,7 @@
   let slotsAsked = false;
 
   const $ = (id) => document.getElementById(id);
+  const { addInfoButton } = window.DeckMousePage;
   const PICK_LABEL = $('pick').dataset.i18n;
 
   // The inputs below the command: number boxes, selects, check boxes, the
@@ -50,24 +51,6 @@
       limits: null, // those of the command shown
     };
   });
-
-  // Help waits behind a button at the row's end, so that the page stays short.
-  function addInfoButton(row) {
-    const help = row.querySelector('.field-help');
-    const button = document.createElement('button');
-    button.type = 'button';
-    button.className = 'info';
-    button.textContent = 'i';
-    button.dataset.i18nTitle = L.TEXTS.help;
-    button.setAttribute('aria-expanded', 'false');
-    button.addEventListener('click', () => {
-      const open = button.getAttribute('aria-expanded') !== 'true';
-      button.setAttribute('aria-expanded', open ? 'true' : 'false');
-      help.classList.toggle('open', open);
-    });
-    row.appendChild(button);
-    return button;
-  }
 
   // ---- translation -------------------------------------------------------
 

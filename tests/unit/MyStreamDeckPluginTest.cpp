@@ -51,6 +51,22 @@ TEST_F(PluginTest, PressPerformsTheSettingsStoredAtAppearance) {
 
 // The connection goes on while a press waits out its passes, and what came
 // after the press changes nothing of it.
+// The actions by function share the "Mouse" action's settings and its
+// command handling: their keys act on what they store, whatever the action.
+TEST_F(PluginTest, EveryKeyActionRunsTheCommandItsSettingsName) {
+    for (const char* action : {"org.deckmouse.mouse", "org.deckmouse.click", "org.deckmouse.move",
+                               "org.deckmouse.sequence", "org.deckmouse.keepawake"}) {
+        SCOPED_TRACE(action);
+        plugin.OnWillAppear(action, "key", Appearance(Settings("MOUSE_CURSOR_POS", "1", "2")), "device");
+        plugin.OnKeyDown(action, "key", json(), "device");
+        plugin.WaitForKeyCommands();
+        EXPECT_EQ(Describe(TakeInputCalls()), kPlacedAt12);
+        plugin.OnSendToPlugin(action, "key", json{{"my_offset_x", "5"}}, "");
+        EXPECT_EQ(Press("key"), (std::vector<Injected>{{"SetCursorPos", {5, 2}}}));
+        plugin.OnWillDisappear(action, "key", json(), "device");
+    }
+}
+
 TEST_F(PluginTest, PressReturnsAtOnceAndLaterPressesTakeEffectInArrivalOrder) {
     plugin.OnWillAppear("", "click", Appearance(Settings("MOUSE_LEFT_CLICK")), "");
     plugin.OnWillAppear("", "place", Appearance(Settings("MOUSE_CURSOR_POS", "1", "2")), "");
