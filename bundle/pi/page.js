@@ -79,7 +79,7 @@
         select.appendChild(og);
       }
     }
-    $('row-command').hidden = offered.length < 2;
+    $('command-row').hidden = offered.length < 2;
   }
 
   // The label of "" depends on the command and is set when it is shown; the
@@ -191,7 +191,7 @@
   function render() {
     const cmd = L.command(settings.my_mouse_event);
     $('command').value = cmd.name;
-    showHelp($('row-command'), $('help'), L.helpFor(cmd.name));
+    showHelp($('command-row'), $('help'), L.helpFor(cmd.name));
 
     for (const field of FIELDS) showField(field, L.fieldShape(cmd.name, field.id));
     $('row-pick').hidden = !L.picksPosition(cmd.name);
@@ -234,7 +234,6 @@
       slotsAsked = true;
       send({ event: 'getGlobalSettings', context });
     }
-    $('row-slots').hidden = true;
     $('slot-empty').hidden = !shown || !slots || settings.my_mouse_event !== 'MOUSE_POS_RESTORE'
       || Object.prototype.hasOwnProperty.call(slots, L.memberValue(settings, 'my_slot'));
     if (!shown || !slots) return;
@@ -245,7 +244,7 @@
 
   function renderPointer() {
     $('row-pointer').hidden = !pointer || !L.showsReadouts(settings.my_mouse_event);
-    if ($('row-pointer').hidden) return;
+    if (!pointer) return;
     const text = L.pointerText(pointer, monitors, L.memberValue(settings, 'my_monitor'));
     setText($('pointer'), text.text, text.args);
   }
@@ -308,6 +307,13 @@
     save(L.withMembers(settings, members));
   }
 
+  // Puts the icon back in place of the user's picture, with whatever else changes.
+  function updateDroppingImage(members) {
+    const next = L.withMembers(settings, members);
+    delete next.my_image;
+    save(next);
+  }
+
   // ---- user input -----------------------------------------------------------
 
   function onCommand() {
@@ -358,20 +364,17 @@
 
   // Choosing an icon or a colour puts the icon back in place of a picture.
   function onIcon() {
-    update({ my_icon_name: $('icon').value, ...withoutImage() });
+    updateDroppingImage({ my_icon_name: $('icon').value });
     renderIcon();
   }
 
   function onColour(event) {
     const colour = L.colourById(DATA, event.target.value);
     if (!colour) return;
-    update({ my_icon_color: colour.word, my_icon_color_id: colour.id, ...withoutImage() });
+    updateDroppingImage({ my_icon_color: colour.word, my_icon_color_id: colour.id });
     renderIcon();
   }
 
-  function withoutImage() {
-    return L.memberValue(settings, 'my_image') ? { my_image: '' } : {};
-  }
 
   // ---- picking a position on screen -----------------------------------------
 
@@ -415,7 +418,7 @@
 
   function onClearImage() {
     $('image').value = '';
-    update(withoutImage());
+    updateDroppingImage({});
     renderIcon();
   }
 
@@ -467,7 +470,7 @@
     if (Object.keys(repaired).length > 0) sendSave(repaired);
   }
 
-  addInfoButton($('row-command'));
+  addInfoButton($('command-row'));
   addInfoButton($('row-pick'));
   buildFieldChoices();
   buildIconControls();

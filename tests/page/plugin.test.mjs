@@ -357,18 +357,20 @@ describe('the settings page driving the running plugin', { skip: SKIP }, () => {
     const context = 'key-restore';
     const { page, uuid } = await openKey(context, KEY);
     const mark = pageMark();
-    await page.selectOption('#command', { label: 'Restore cursor position' });
+    await page.selectOption('#command', { label: 'Restore position' });
     const restore = { ...KEY, my_mouse_event: 'MOUSE_POS_RESTORE' };
     assert.deepEqual(await pageMessages(mark, 3), [
       { event: 'setSettings', context: uuid, payload: restore },
       { event: 'sendToPlugin', action: ACTION_UUID, context: uuid, payload: { my_mouse_event: 'MOUSE_POS_RESTORE' } },
       { event: 'getGlobalSettings', context: uuid },
     ]);
-    await page.waitForSelector('#row-slots:not([hidden])', { timeout: 5000 });
-    const slot3 = () => page.$eval('#slots', (list) => list.children[2].textContent);
+    // Each slot's option says what it holds.
+    await page.waitForFunction(() => document.querySelector('#slot option').textContent === 'Slot 1: empty',
+      null, { timeout: 5000 });
+    const slot3 = () => page.$eval('#slot', (list) => list.options[2].textContent);
 
     await pressFrom(save, 321, 123);
-    await page.waitForFunction(() => document.querySelector('#slots').children[2].textContent === 'Slot 3: 321, 123',
+    await page.waitForFunction(() => document.querySelector('#slot').options[2].textContent === 'Slot 3: 321, 123',
       null, { timeout: 5000 });
     assert.equal(await slot3(), 'Slot 3: 321, 123');
 
