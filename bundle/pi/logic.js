@@ -87,7 +87,7 @@
     button: 'my_button', monitor: 'my_monitor', step: 'my_wheel', sleep: 'my_sleep',
     notches: 'my_wheel', x: 'my_offset_x', y: 'my_offset_y', accel: 'my_accel',
     relative: 'my_relative', return: 'my_return', repeat: 'my_repeat_loops',
-    steps: 'my_steps', slot: 'my_slot', modifiers: 'my_modifiers',
+    steps: 'my_steps', slot: 'my_slot', modifiers: 'my_modifiers', direction: 'my_wheel',
   };
 
   const FIELD_LIMITS = {
@@ -125,9 +125,11 @@
       + 'Meanwhile the key shows its icon inverted.',
   };
   const WHEEL = { fields: { notches: true, repeat: true, ...MODS }, help: 'Turns the wheel by the notches; extra repeats turn it again.' };
-  const wheelHold = (direction) => ({
+  // A held scroll's step in notches, its direction chosen beside it.
+  const wheelHold = (directions) => ({
     fields: {
-      step: { help: direction },
+      step: { caption: 'Step (notches)', help: 'Parts of a notch scroll smoothly where the system supports it.' },
+      direction: { options: directions },
       sleep: { caption: 'Step interval (ms)', limits: LIMITS.interval },
       accel: true,
       ...MODS,
@@ -186,9 +188,9 @@
     { name: 'MOUSE_HWHEEL_DOWN', group: 'wheel', label: 'Scroll left', icon: 'wheel_left', ...WHEEL, wheelSign: -1 },
     { name: 'MOUSE_HWHEEL_UP', group: 'wheel', label: 'Scroll right', icon: 'wheel_right', ...WHEEL, wheelSign: 1 },
     { name: 'MOUSE_WHEEL_HOLD', group: 'wheel', label: 'Scroll while held', icon: 'wheel_hold',
-      ...wheelHold('A notch is 120. A positive step scrolls up, a negative one down.') },
+      ...wheelHold({ 1: 'Up', '-1': 'Down' }) },
     { name: 'MOUSE_HWHEEL_HOLD', group: 'wheel', label: 'Scroll sideways while held', icon: 'hwheel_hold',
-      ...wheelHold('A notch is 120. A positive step scrolls right, a negative one left.') },
+      ...wheelHold({ 1: 'Right', '-1': 'Left' }) },
     { name: 'MOUSE_CURSOR_POS', group: 'cursor', label: 'Place cursor', icon: 'cursor_place', picks: true,
       fields: { monitor: AT_MONITOR, ...POSITION, ...MODS }, help: 'Puts the cursor at this screen position.' },
     { name: 'MOUSE_CURSOR_RESET', group: 'cursor', label: 'Centre cursor', icon: 'cursor_center',
@@ -257,6 +259,9 @@
   }
 
   const INVALID_NUMBER = 'Enter a whole number from {min} to {max}.';
+  const INVALID_NOTCHES = 'Enter notches from {min} to {max}.';
+  // What a held scroll's step may be: a hundredth of a notch (rounded to a unit) to ten.
+  const NOTCH_STEP = { min: 1, max: 10 * NOTCH };
 
   // Texts the page puts on screen from what it is told, rather than from its markup.
   const TEXTS = {
@@ -317,6 +322,7 @@
       help: shape.help || FIELD_HELP[id] || null,
       limits: shape.limits || FIELD_LIMITS[id] || null,
       empty: shape.empty || null,
+      options: shape.options || null,
       unit: shape.unit || 'ms',
       fallback: shape.fallback || 0,
       emptyIsFallback: !!shape.emptyIsFallback,
@@ -483,6 +489,28 @@
       sign = prev !== null && prev < 0 ? -1 : 1;
     }
     return String(sign * notches * NOTCH);
+  }
+
+  // Notches as typed, "." or "," before up to three decimals: the wheel units
+  // they stand for (120 a notch), or null when not within [min, max] units.
+  function parseNotches(text, limits) {
+    if (typeof text !== 'string') return null;
+    const t = text.trim().replace(',', '.');
+    if (!/^\d{1,3}(\.\d{1,3})?$/.test(t) && !/^\.\d{1,3}$/.test(t)) return null;
+    const units = Math.round(Number(t) * NOTCH);
+    return units >= limits.min && units <= limits.max ? units : null;
+  }
+
+  // Wheel units as notches, written as the language writes decimals; three
+  // places read back to the same units.
+  function notchesText(units, language) {
+    let format;
+    try {
+      format = new Intl.NumberFormat(language || 'en', { maximumFractionDigits: 3, useGrouping: false });
+    } catch (e) {
+      format = new Intl.NumberFormat('en', { maximumFractionDigits: 3, useGrouping: false });
+    }
+    return format.format(Math.abs(units) / NOTCH);
   }
 
   // A held scroll keeps the amount and its sign, fractions of a notch included;
@@ -699,7 +727,7 @@
 
   return {
     MEMBERS, OPTIONAL_MEMBERS, NOTCH, LIMITS, BUTTONS, MONITORS, FIELD_MEMBERS, GROUPS, COMMANDS,
-    DEFAULT_COMMAND, ACTIONS, MOUSE_ACTION, commandsOf, showsReadouts, INVALID_NUMBER, TEXTS, MODIFIER_WORDS, MODIFIER_LABELS, SLOTS, STEP_PROBLEMS, STEP_PROBLEM_OTHER,
+    DEFAULT_COMMAND, INVALID_NOTCHES, NOTCH_STEP, parseNotches, notchesText, ACTIONS, MOUSE_ACTION, commandsOf, showsReadouts, INVALID_NUMBER, TEXTS, MODIFIER_WORDS, MODIFIER_LABELS, SLOTS, STEP_PROBLEMS, STEP_PROBLEM_OTHER,
     modifierWords, modifiersText, modifierLabels, readStepsCheck, stepProblemText, stepsSummary, readSlots, slotLines,
     command, helpFor, fieldShape, picksPosition, usesMember, monitorLabel, monitorChoices, readPoint, readMonitors,
     pointerText, monitorLine, unreadable, storedProblem, parseWhole, pluginInteger, notchesOf,

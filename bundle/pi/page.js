@@ -14,6 +14,7 @@
   let context = '';
   // The key's action: which commands the page offers.
   let action = L.MOUSE_ACTION;
+  let language = 'en';
   let registration = null;
   let settings = null;
   // What the plugin told about the screen: null until it did.
@@ -161,6 +162,8 @@
     const value = L.memberValue(settings, field.member);
     if (L.unreadable(field.member, value)) return value;
     if (field.id === 'notches') return String(L.notchesOf(settings.my_wheel));
+    if (field.id === 'step') return L.notchesText(L.pluginInteger(value), language);
+    if (field.id === 'direction') return L.pluginInteger(value) < 0 ? '-1' : '1';
     if (field.kind === 'flag') return value === '1';
     if (field.id === 'button') return value || L.BUTTONS[0].value;
     return value;
@@ -178,6 +181,10 @@
     if (shape.caption) setText(field.caption, shape.caption);
     showHelp(field.row, field.help, shape.help);
     if (shape.empty) setText(field.input.querySelector('option[value=""]'), shape.empty);
+    if (shape.options) {
+      field.input.replaceChildren();
+      for (const [value, label] of Object.entries(shape.options).sort(([a], [b]) => b - a)) addOption(field.input, value, label);
+    }
     field.limits = shape.limits;
     if (field.id === 'monitor') fillMonitorChoices();
     else if (field.kind === 'flag') field.input.checked = fieldValue(field);
@@ -327,6 +334,7 @@
   }
 
   function onField(field) {
+    if (field.id === 'step' || field.id === 'direction') { onHeldStep(); return; }
     if (field.kind === 'choice') {
       update({ [field.member]: field.input.value });
       // A monitor that is not connected is offered only while it is stored.
@@ -352,6 +360,16 @@
       ? L.wheelText(n, settings.my_mouse_event, settings.my_wheel)
       : String(n);
     update({ [field.member]: text });
+  }
+
+  // A held scroll's notches and direction make one signed amount of wheel units.
+  function onHeldStep() {
+    const step = FIELDS.find((f) => f.id === 'step');
+    const units = L.parseNotches(step.input.value, L.NOTCH_STEP);
+    const limits = { min: L.notchesText(L.NOTCH_STEP.min, language), max: L.notchesText(L.NOTCH_STEP.max, language) };
+    showError(step, units === null ? { text: L.INVALID_NOTCHES, args: limits } : null);
+    if (units === null) return;
+    update({ my_wheel: String(Number($('direction').value) * units) });
   }
 
   // Saves the steps as typed, if a save is waiting for the typing to pause.
@@ -452,6 +470,7 @@
     context = inUUID;
     registration = { event: inRegisterEvent, uuid: inUUID };
     const info = parse(inInfo) || {};
+    language = String((info.application && info.application.language) || 'en').replace('_', '-');
     const actionInfo = parse(inActionInfo) || {};
     const stored = (actionInfo.payload && actionInfo.payload.settings) || {};
     if (typeof actionInfo.action === 'string') action = actionInfo.action;

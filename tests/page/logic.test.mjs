@@ -636,3 +636,18 @@ test('the pointer counts from the monitor chosen for X and Y, as the picked posi
   assert.deepEqual(L.COMMANDS.filter((c) => L.showsReadouts(c.name)).map((c) => c.name).sort(),
     ['MOUSE_CLICK_AT', 'MOUSE_CURSOR_POS', 'MOUSE_CURSOR_RESET', 'MOUSE_SEQUENCE']);
 });
+
+test('a held scroll\'s notches read back to the very wheel units stored, in every language\'s decimals', () => {
+  for (const language of ['en', 'de', 'fr', 'ja', 'zh-TW']) {
+    for (let units = L.NOTCH_STEP.min; units <= L.NOTCH_STEP.max; units++) {
+      const shown = L.notchesText(units, language);
+      assert.equal(L.parseNotches(shown, L.NOTCH_STEP), units, `${language}: ${units} shown as ${shown}`);
+    }
+  }
+  assert.equal(L.notchesText(30, 'de'), '0,25');
+  assert.equal(L.notchesText(-180, 'en'), '1.5', 'the sign is the direction, shown beside');
+  // Typed either way; more than three decimals, signs and words are refused.
+  const cases = [['1,5', 180], ['1.5', 180], ['.5', 60], [' 2 ', 240], ['10', 1200], ['10.01', null], ['0', null],
+    ['-1', null], ['+1', null], ['1.2345', null], ['1e1', null], ['', null], ['1,000', 120]];
+  for (const [typed, units] of cases) assert.equal(L.parseNotches(typed, L.NOTCH_STEP), units, typed);
+});

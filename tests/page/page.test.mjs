@@ -132,6 +132,7 @@ test('each command shows only the fields that apply to it, with its help', async
   const MODS_HELP = 'Held down around the mouse input, as if pressed on the keyboard.';
   const HOLD_HELP = 'How long the button stays down in each click; 0 is a quick tap.';
   const AUTO_HELP = 'At least 10 ms: at most 100 clicks a second.';
+  const STEP_HELP = 'Parts of a notch scroll smoothly where the system supports it.';
   // command, visible rows, captions, field help (that of the modifier boxes is the same
   // for all), label of the monitor's "" choice, command help
   const cases = [
@@ -148,11 +149,11 @@ test('each command shows only the fields that apply to it, with its help', async
       'Turns the wheel by the notches; extra repeats turn it again.'],
     ['MOUSE_HWHEEL_UP', ['notches', 'repeat'], {}, {}, null,
       'Turns the wheel by the notches; extra repeats turn it again.'],
-    ['MOUSE_WHEEL_HOLD', ['step', 'sleep', 'accel'], { sleep: 'Step interval (ms)' },
-      { step: 'A notch is 120. A positive step scrolls up, a negative one down.', accel: ACCEL_HELP }, null,
+    ['MOUSE_WHEEL_HOLD', ['step', 'direction', 'sleep', 'accel'], { step: 'Step (notches)', sleep: 'Step interval (ms)' },
+      { step: STEP_HELP, accel: ACCEL_HELP }, null,
       'Scrolls one step per interval while the key is held.'],
-    ['MOUSE_HWHEEL_HOLD', ['step', 'sleep', 'accel'], { sleep: 'Step interval (ms)' },
-      { step: 'A notch is 120. A positive step scrolls right, a negative one left.', accel: ACCEL_HELP }, null,
+    ['MOUSE_HWHEEL_HOLD', ['step', 'direction', 'sleep', 'accel'], { step: 'Step (notches)', sleep: 'Step interval (ms)' },
+      { step: STEP_HELP, accel: ACCEL_HELP }, null,
       'Scrolls one step per interval while the key is held.'],
     ['MOUSE_MIDDLE_DOWN', [], {}, {}, null, 'The button stays down until a key releases it.'],
     ['MOUSE_X1_UP', [], {}, {}, null, 'Releases a button that a press key held down.'],
@@ -287,11 +288,14 @@ test('the new controls save their member and tell the plugin', async () => {
       ['accel', '250', { my_accel: '250' }],
       ['accel', '0', { my_accel: '0' }],
     ]],
+    // A held scroll's step in notches, its direction beside it: one signed my_wheel.
     [hold, [
-      ['step', '-30', { my_wheel: '-30' }],
+      ['step', '0.25', { my_wheel: '30' }],
+      ['direction', '-1', { my_wheel: '-30' }],
       ['accel', '100', { my_accel: '100' }],
       ['sleep', '10', { my_sleep: '10' }],
-      ['step', '1200', { my_wheel: '1200' }],
+      ['step', '10', { my_wheel: '-1200' }],
+      ['direction', '1', { my_wheel: '1200' }],
     ]],
   ];
   for (const [start, steps] of cases) {
@@ -377,7 +381,7 @@ test('numbers are saved as typed when valid and never when invalid', async () =>
   const move = withCommand('MOUSE_CURSOR_MOVE', 'cursor_move');
   const sleepError = 'Enter a whole number from 0 to 10000.';
   const offsetError = 'Enter a whole number from -32767 to 32767.';
-  const stepError = 'Enter a whole number from -1200 to 1200.';
+  const stepError = 'Enter notches from 0.008 to 10.';
   const accelError = 'Enter a whole number from 0 to 1000.';
   // start, field, typed, saved members (null: nothing), error shown
   const cases = [
@@ -401,11 +405,13 @@ test('numbers are saved as typed when valid and never when invalid', async () =>
     [down, 'notches', '0', null, 'Enter a whole number from 1 to 100.'],
     [down, 'notches', '101', null, 'Enter a whole number from 1 to 100.'],
     [up, 'notches', '5', { my_wheel: '600' }, null],
-    [hold, 'step', '-1', { my_wheel: '-1' }, null],
-    [hold, 'step', '-1200', { my_wheel: '-1200' }, null],
-    [hold, 'step', '1201', null, stepError],
-    [hold, 'step', '2.5', null, stepError],
-    [hold, 'step', '+60', null, stepError],
+    [hold, 'step', '0,5', { my_wheel: '60' }, null],
+    [hold, 'step', '.01', { my_wheel: '1' }, null],
+    [hold, 'step', '10', { my_wheel: '1200' }, null],
+    [hold, 'step', '10.01', null, stepError],
+    [hold, 'step', '0', null, stepError],
+    [hold, 'step', '-1', null, stepError],
+    [hold, 'step', '1.2345', null, stepError],
     [hold, 'sleep', '10', { my_sleep: '10' }, null],
     [hold, 'sleep', '9', null, 'Enter a whole number from 10 to 10000.'],
     [hold, 'accel', '1000', { my_accel: '1000' }, null],
