@@ -9,6 +9,7 @@
 #                                 down: drawn from <name>_held.svg when there is one,
 #                                 otherwise the icon with colour and dark ground swapped
 #   images/<image>.png, @2x.png   plugin, category, action list and key state images
+#   images/action-<action>.png, key-<action>.png (and @2x)  those of each action by function
 #   pi/icons-data.js              icons.json as a script, so the settings page offers
 #                                 exactly the files rendered here
 # Needs rsvg-convert (Debian package librsvg2-bin).
@@ -119,6 +120,26 @@ foreach(entry IN LISTS images)
   math(EXPR height2 "${height} * 2")
   render("${src}/images/${image}.svg" "${OUT_DIR}/images/${image}.png" ${width} ${height})
   render("${src}/images/${image}.svg" "${OUT_DIR}/images/${image}@2x.png" ${width2} ${height2})
+endforeach()
+
+# The actions by function: each one's action-list icon (20x20, white on
+# transparent, as the host's guidelines ask) and key image (72x72, white on the
+# dark ground) drawn from the key icon of its most typical command.
+set(actions click:click_left press:button_down draglock:toggle_left scroll:wheel_down move:cursor_move
+    autoclick:autoclick_toggle sequence:sequence position:pos_save keepawake:jiggle)
+foreach(entry IN LISTS actions)
+  string(REPLACE ":" ";" entry "${entry}")
+  list(GET entry 0 action)
+  list(GET entry 1 drawing)
+  file(READ "${src}/${drawing}.svg" svg)
+  string(REPLACE "@COLOR@" "#ffffff" key "${svg}")
+  string(REPLACE "#111111" "none" list_icon "${key}")
+  file(WRITE "${work}/action-${action}.svg" "${list_icon}")
+  file(WRITE "${work}/key-${action}.svg" "${key}")
+  render("${work}/action-${action}.svg" "${OUT_DIR}/images/action-${action}.png" 20 20)
+  render("${work}/action-${action}.svg" "${OUT_DIR}/images/action-${action}@2x.png" 40 40)
+  render("${work}/key-${action}.svg" "${OUT_DIR}/images/key-${action}.png" 72 72)
+  render("${work}/key-${action}.svg" "${OUT_DIR}/images/key-${action}@2x.png" 144 144)
 endforeach()
 
 file(WRITE "${OUT_DIR}/pi/icons-data.js"

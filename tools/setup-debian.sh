@@ -9,6 +9,8 @@ packages=(
   g++-mingw-w64-x86-64-posix wine
   llvm-14
   librsvg2-bin chromium
+  # The page tests measure texts with the CJK fonts a host shows them in.
+  fonts-noto-cjk
   libwayland-dev libwayland-bin wayland-protocols sway libxkbcommon-dev
   libsystemd-dev dbus-daemon libglib2.0-bin xdg-desktop-portal python3-dbus python3-gi
   # Linux on ARM64: the cross toolchain, the ARM64 builds of every library the

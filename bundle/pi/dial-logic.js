@@ -46,10 +46,14 @@
     strip: 'On the strip',
   };
   const HELP = {
-    wheelStep: '120 is one notch per tick; less scrolls smoothly where the system supports it. A negative step turns the direction round.',
-    moveStep: 'Pixels per tick. A negative step turns the direction round.',
+    wheelStep: 'Clockwise scrolls down, or right; a negative step turns that round. 120 is a notch per tick; '
+      + 'less scrolls smoothly where the system supports it.',
+    moveStep: 'Pixels per tick. Clockwise moves right, or down; a negative step turns that round.',
     accel: 'A fast turn grows the step, up to ten times. A long touch starts over.',
   };
+
+  // 0 would make the dial do nothing, though it lies inside the range.
+  const INVALID_STEP = 'Enter a whole number from {min} to {max}, other than 0.';
 
   const axis = (value) => AXES.find((a) => a.value === value) || AXES[0];
   const stepLimits = (rotate) => (axis(rotate).wheel ? WHEEL_STEP : MOVE_STEP);
@@ -106,11 +110,11 @@
   // Every English text the dial page and the dial's strip can show.
   function texts() {
     return [...AXES, ...PRESSES].map((c) => c.label)
-      .concat(Object.values(STRIP), Object.values(CAPTIONS), Object.values(HELP), [L.INVALID_NUMBER]);
+      .concat(Object.values(STRIP), Object.values(CAPTIONS), Object.values(HELP), [L.INVALID_NUMBER, INVALID_STEP]);
   }
 
   return {
-    MEMBERS, AXES, PRESSES, TOUCHES, STRIP, ACCEL, CAPTIONS, HELP,
+    MEMBERS, AXES, PRESSES, TOUCHES, STRIP, ACCEL, CAPTIONS, HELP, INVALID_STEP,
     stepLimits, normalize, withAxis, stepNumber, strip, texts,
   };
 });

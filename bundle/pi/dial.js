@@ -34,7 +34,7 @@
     error.hidden = !bad;
     if (bad) {
       const limits = NUMBERS[id].limits();
-      P.setText(error, L.INVALID_NUMBER, { min: limits.min, max: limits.max });
+      P.setText(error, id === 'step' ? D.INVALID_STEP : L.INVALID_NUMBER, { min: limits.min, max: limits.max });
     }
   }
 
@@ -101,6 +101,7 @@
     }
   }
 
+  for (const help of document.querySelectorAll('.row .field-help')) P.addInfoButton(help.closest('.row'));
   addOptions($('rotate'), D.AXES);
   addOptions($('press'), D.PRESSES);
   addOptions($('touch'), D.TOUCHES);

@@ -77,6 +77,8 @@
     // The plugin checks the steps and reports each line it cannot read.
     my_steps: { absent: '', repair: (t) => t },
     my_slot: { absent: '1', repair: (t) => (SLOTS.includes(t) ? t : '1') },
+    // The user's own picture for the key, which every command shows.
+    my_image: { absent: '', repair: (t) => t },
   };
   const OPTIONAL_MEMBERS = Object.keys(OPTIONAL);
 
@@ -85,7 +87,7 @@
     button: 'my_button', monitor: 'my_monitor', step: 'my_wheel', sleep: 'my_sleep',
     notches: 'my_wheel', x: 'my_offset_x', y: 'my_offset_y', accel: 'my_accel',
     relative: 'my_relative', return: 'my_return', repeat: 'my_repeat_loops',
-    steps: 'my_steps', slot: 'my_slot', modifiers: 'my_modifiers',
+    steps: 'my_steps', slot: 'my_slot', modifiers: 'my_modifiers', direction: 'my_wheel',
   };
 
   const FIELD_LIMITS = {
@@ -106,24 +108,28 @@
   // same member means different things to different commands.
   // Every command that clicks, presses, scrolls or moves holds modifier keys around its input.
   const MODS = { modifiers: true };
+  const HOLD_TIME = { caption: 'Hold time (ms)', help: 'How long the button stays down in each click; 0 is a quick tap.' };
   const CLICK = {
-    fields: { sleep: 'Hold time (ms)', repeat: true, ...MODS },
+    fields: { sleep: HOLD_TIME, repeat: true, ...MODS },
     help: 'Presses and releases the button; extra repeats click again.',
   };
   const DOUBLE = {
-    fields: { sleep: 'Hold time (ms)', ...MODS },
+    fields: { sleep: HOLD_TIME, ...MODS },
     help: 'Two clicks that every program takes for a double-click; a long hold time is shortened to fit.',
   };
   const PRESS = { fields: { ...MODS }, help: 'The button stays down until a key releases it.' };
   const RELEASE = { fields: { ...MODS }, help: 'Releases a button that a press key held down.' };
   const TOGGLE = {
     fields: { ...MODS },
-    help: 'The first press holds the button down for dragging, the next releases it. The key shows while it is down.',
+    help: 'The first press holds the button down for dragging, the next releases it. '
+      + 'Meanwhile the key shows its icon inverted.',
   };
   const WHEEL = { fields: { notches: true, repeat: true, ...MODS }, help: 'Turns the wheel by the notches; extra repeats turn it again.' };
-  const wheelHold = (direction) => ({
+  // A held scroll's step in notches, its direction chosen beside it.
+  const wheelHold = (directions) => ({
     fields: {
-      step: { help: direction },
+      step: { caption: 'Step (notches)', help: 'Parts of a notch scroll smoothly where the system supports it.' },
+      direction: { options: directions },
       sleep: { caption: 'Step interval (ms)', limits: LIMITS.interval },
       accel: true,
       ...MODS,
@@ -158,12 +164,12 @@
     { name: 'MOUSE_CLICK_AT', group: 'click', label: 'Click at a position', icon: 'click_at', picks: true,
       fields: { button: true, monitor: AT_MONITOR, ...POSITION, return: true, ...MODS },
       help: 'Moves the cursor there and clicks, with no other input in between.' },
-    { name: 'MOUSE_AUTOCLICK_HOLD', group: 'click', label: 'Click repeatedly while held', icon: 'autoclick_hold',
+    { name: 'MOUSE_AUTOCLICK_HOLD', group: 'click', label: 'Autoclick while held', icon: 'autoclick_hold',
       fields: AUTOCLICK, help: 'Clicks the button at this interval for as long as the key is held.' },
-    { name: 'MOUSE_AUTOCLICK_TOGGLE', group: 'click', label: 'Click repeatedly (on/off)', icon: 'autoclick_toggle',
+    { name: 'MOUSE_AUTOCLICK_TOGGLE', group: 'click', label: 'Autoclick on/off', icon: 'autoclick_toggle',
       fields: AUTOCLICK,
-      help: 'The first press starts clicking at this interval, the next stops it. The key shows while it clicks; '
-        + 'it stops when the key is no longer shown.' },
+      help: 'The first press starts clicking at this interval, the next stops it. Meanwhile the key shows its '
+        + 'icon inverted; it stops when the key is no longer shown.' },
     { name: 'MOUSE_LEFT_DOWN', group: 'button', label: 'Press left button', icon: 'button_down', ...PRESS },
     { name: 'MOUSE_MIDDLE_DOWN', group: 'button', label: 'Press middle button', icon: 'button_down', ...PRESS },
     { name: 'MOUSE_RIGHT_DOWN', group: 'button', label: 'Press right button', icon: 'button_down', ...PRESS },
@@ -174,20 +180,20 @@
     { name: 'MOUSE_RIGHT_UP', group: 'button', label: 'Release right button', icon: 'button_up', ...RELEASE },
     { name: 'MOUSE_X1_UP', group: 'button', label: 'Release back button (X1)', icon: 'button_up', ...RELEASE },
     { name: 'MOUSE_X2_UP', group: 'button', label: 'Release forward button (X2)', icon: 'button_up', ...RELEASE },
-    { name: 'MOUSE_LEFT_TOGGLE', group: 'button', label: 'Toggle left button (drag lock)', icon: 'toggle_left', ...TOGGLE },
-    { name: 'MOUSE_MIDDLE_TOGGLE', group: 'button', label: 'Toggle middle button (drag lock)', icon: 'toggle_middle', ...TOGGLE },
-    { name: 'MOUSE_RIGHT_TOGGLE', group: 'button', label: 'Toggle right button (drag lock)', icon: 'toggle_right', ...TOGGLE },
+    { name: 'MOUSE_LEFT_TOGGLE', group: 'button', label: 'Drag lock left', icon: 'toggle_left', ...TOGGLE },
+    { name: 'MOUSE_MIDDLE_TOGGLE', group: 'button', label: 'Drag lock middle', icon: 'toggle_middle', ...TOGGLE },
+    { name: 'MOUSE_RIGHT_TOGGLE', group: 'button', label: 'Drag lock right', icon: 'toggle_right', ...TOGGLE },
     { name: 'MOUSE_WHEEL_UP', group: 'wheel', label: 'Scroll up', icon: 'wheel_up', ...WHEEL, wheelSign: 1 },
     { name: 'MOUSE_WHEEL_DOWN', group: 'wheel', label: 'Scroll down', icon: 'wheel_down', ...WHEEL, wheelSign: -1 },
     { name: 'MOUSE_HWHEEL_DOWN', group: 'wheel', label: 'Scroll left', icon: 'wheel_left', ...WHEEL, wheelSign: -1 },
     { name: 'MOUSE_HWHEEL_UP', group: 'wheel', label: 'Scroll right', icon: 'wheel_right', ...WHEEL, wheelSign: 1 },
-    { name: 'MOUSE_WHEEL_HOLD', group: 'wheel', label: 'Scroll up or down while held', icon: 'wheel_hold',
-      ...wheelHold('A notch is 120. A positive step scrolls up, a negative one down.') },
-    { name: 'MOUSE_HWHEEL_HOLD', group: 'wheel', label: 'Scroll left or right while held', icon: 'hwheel_hold',
-      ...wheelHold('A notch is 120. A positive step scrolls right, a negative one left.') },
-    { name: 'MOUSE_CURSOR_POS', group: 'cursor', label: 'Place cursor at a position', icon: 'cursor_place', picks: true,
+    { name: 'MOUSE_WHEEL_HOLD', group: 'wheel', label: 'Scroll while held', icon: 'wheel_hold',
+      ...wheelHold({ 1: 'Up', '-1': 'Down' }) },
+    { name: 'MOUSE_HWHEEL_HOLD', group: 'wheel', label: 'Scroll sideways while held', icon: 'hwheel_hold',
+      ...wheelHold({ 1: 'Right', '-1': 'Left' }) },
+    { name: 'MOUSE_CURSOR_POS', group: 'cursor', label: 'Place cursor', icon: 'cursor_place', picks: true,
       fields: { monitor: AT_MONITOR, ...POSITION, ...MODS }, help: 'Puts the cursor at this screen position.' },
-    { name: 'MOUSE_CURSOR_RESET', group: 'cursor', label: 'Centre cursor on screen', icon: 'cursor_center',
+    { name: 'MOUSE_CURSOR_RESET', group: 'cursor', label: 'Centre cursor', icon: 'cursor_center',
       fields: { monitor: { empty: 'Main monitor', help: MONITOR_NUMBERS }, ...MODS },
       help: 'Puts the cursor in the middle of the chosen monitor.' },
     { name: 'MOUSE_CURSOR_MOVE', group: 'cursor', label: 'Move cursor while held', icon: 'cursor_move',
@@ -195,13 +201,13 @@
       help: 'Moves the cursor one step per interval while the key is held.' },
     { name: 'MOUSE_CURSOR_NUDGE', group: 'cursor', label: 'Nudge cursor', icon: 'cursor_nudge',
       fields: { ...STEP, ...MODS }, help: 'Moves the cursor once by this step, as relative input that games see.' },
-    { name: 'MOUSE_POS_SAVE', group: 'cursor', label: 'Save cursor position', icon: 'pos_save',
+    { name: 'MOUSE_POS_SAVE', group: 'cursor', label: 'Save position', icon: 'pos_save',
       fields: { slot: true },
       help: 'Stores where the cursor is in the slot, for a restore key on any page or profile.' },
-    { name: 'MOUSE_POS_RESTORE', group: 'cursor', label: 'Restore cursor position', icon: 'pos_restore',
+    { name: 'MOUSE_POS_RESTORE', group: 'cursor', label: 'Restore position', icon: 'pos_restore',
       fields: { slot: true, ...MODS },
-      help: 'Puts the cursor back where the slot says. An empty slot shows an alert on the key.' },
-    { name: 'MOUSE_JIGGLE_TOGGLE', group: 'cursor', label: 'Keep awake: jiggle (on/off)', icon: 'jiggle',
+      help: 'Puts the cursor back where the slot says.' },
+    { name: 'MOUSE_JIGGLE_TOGGLE', group: 'cursor', label: 'Keep awake on/off', icon: 'jiggle',
       fields: {
         sleep: {
           // The plugin takes an empty interval as the default.
@@ -209,9 +215,9 @@
           help: 'Each time the cursor moves one pixel and back, so it ends where it was. At least 5 seconds.',
         },
       },
-      help: 'While on, small moves keep the computer from going idle. It goes on when the deck shows another page; '
-        + 'the next press stops it. The key shows while it runs.' },
-    { name: 'MOUSE_SEQUENCE', group: 'sequence', label: 'Run a sequence of steps', icon: 'sequence',
+      help: 'While on, small moves keep the computer from going idle. It keeps running when the deck shows another '
+        + 'page; the next press stops it. Meanwhile the key shows its icon inverted.' },
+    { name: 'MOUSE_SEQUENCE', group: 'sequence', label: 'Sequence', icon: 'sequence',
       fields: { monitor: { ...AT_MONITOR, help: 'For “move X Y”. ' + AT_MONITOR.help }, steps: true, ...MODS },
       help: 'Runs the steps in order with one press; the check below shows each line the plugin cannot read.' },
   ];
@@ -220,8 +226,7 @@
   const FIELD_HELP = {
     steps: 'One step per line, or steps separated by “;”. At most 64 steps and 60 seconds of waits in all.',
     accel: 'The step grows by this percentage each second held, up to 10 times the first step.',
-    modifiers: 'Held down around the mouse input, as if pressed on the keyboard: Ctrl with the wheel zooms, '
-      + 'Shift with a click selects a range.',
+    modifiers: 'Held down around the mouse input, as if pressed on the keyboard.',
   };
 
   const MONITOR_LABELS = { 1: 'Monitor 1 (main)', cursor: 'Monitor under the cursor' };
@@ -229,23 +234,55 @@
 
   const DEFAULT_COMMAND = 'MOUSE_LEFT_CLICK';
 
+  // The actions by function, each offering its own commands (the first for a
+  // new key); the "Mouse" action, which keys set up before them keep, offers all.
+  const ACTIONS = {
+    'org.deckmouse.click': ['MOUSE_LEFT_CLICK', 'MOUSE_RIGHT_CLICK', 'MOUSE_MIDDLE_CLICK', 'MOUSE_X1_CLICK',
+      'MOUSE_X2_CLICK', 'MOUSE_LEFT_DOUBLE_CLICK', 'MOUSE_MIDDLE_DOUBLE_CLICK', 'MOUSE_RIGHT_DOUBLE_CLICK',
+      'MOUSE_CLICK_AT'],
+    'org.deckmouse.press': ['MOUSE_LEFT_DOWN', 'MOUSE_MIDDLE_DOWN', 'MOUSE_RIGHT_DOWN', 'MOUSE_X1_DOWN',
+      'MOUSE_X2_DOWN', 'MOUSE_LEFT_UP', 'MOUSE_MIDDLE_UP', 'MOUSE_RIGHT_UP', 'MOUSE_X1_UP', 'MOUSE_X2_UP'],
+    'org.deckmouse.draglock': ['MOUSE_LEFT_TOGGLE', 'MOUSE_MIDDLE_TOGGLE', 'MOUSE_RIGHT_TOGGLE'],
+    'org.deckmouse.scroll': ['MOUSE_WHEEL_UP', 'MOUSE_WHEEL_DOWN', 'MOUSE_HWHEEL_DOWN', 'MOUSE_HWHEEL_UP',
+      'MOUSE_WHEEL_HOLD', 'MOUSE_HWHEEL_HOLD'],
+    'org.deckmouse.move': ['MOUSE_CURSOR_POS', 'MOUSE_CURSOR_RESET', 'MOUSE_CURSOR_MOVE', 'MOUSE_CURSOR_NUDGE'],
+    'org.deckmouse.autoclick': ['MOUSE_AUTOCLICK_HOLD', 'MOUSE_AUTOCLICK_TOGGLE'],
+    'org.deckmouse.sequence': ['MOUSE_SEQUENCE'],
+    'org.deckmouse.position': ['MOUSE_POS_SAVE', 'MOUSE_POS_RESTORE'],
+    'org.deckmouse.keepawake': ['MOUSE_JIGGLE_TOGGLE'],
+  };
+  const MOUSE_ACTION = 'org.deckmouse.mouse';
+
+  // The commands the action's page offers, in order.
+  function commandsOf(action) {
+    return has(ACTIONS, action) ? ACTIONS[action] : COMMANDS.map((c) => c.name);
+  }
+
   const INVALID_NUMBER = 'Enter a whole number from {min} to {max}.';
+  const INVALID_NOTCHES = 'Enter notches from {min} to {max}.';
+  // What a held scroll's step may be: a hundredth of a notch (rounded to a unit) to ten.
+  const NOTCH_STEP = { min: 1, max: 10 * NOTCH };
 
   // Texts the page puts on screen from what it is told, rather than from its markup.
   const TEXTS = {
     notANumber: 'The stored text is not a whole number.',
     cancelPick: 'Cancel picking',
     pointerOn: '{x}, {y} on monitor {n}',
+    pointerFrom: '{x}, {y} from monitor {n}',
     pointerOff: '{x}, {y}, on no monitor',
     monitor: '{n}: {width}×{height} at {x}, {y}',
     mainMonitor: '{n}: {width}×{height} at {x}, {y}, main',
     missingMonitor: 'Monitor {n} (not connected)',
     unknownModifiers: 'The stored keys “{words}” are not all known: the key does nothing until a box is changed.',
     stepsSummary: 'Steps: {steps}; waits: {seconds} s in all.',
+    stepsBroken: 'This key does nothing until line {line} is fixed.',
     stepLine: 'Line {line}: {text}',
     slotOption: 'Slot {n}',
     slotHolds: 'Slot {n}: {x}, {y}',
     slotEmpty: 'Slot {n}: empty',
+    emptySlot: 'Nothing is saved here yet: the key shows an alert.',
+    countdown: 'Picking in {n}…',
+    help: 'Help',
   };
 
   // What the plugin's check says about a step, by the code it reports.
@@ -285,6 +322,7 @@
       help: shape.help || FIELD_HELP[id] || null,
       limits: shape.limits || FIELD_LIMITS[id] || null,
       empty: shape.empty || null,
+      options: shape.options || null,
       unit: shape.unit || 'ms',
       fallback: shape.fallback || 0,
       emptyIsFallback: !!shape.emptyIsFallback,
@@ -299,6 +337,7 @@
 
   function usesMember(name, member) {
     const c = command(name);
+    if (member === 'my_image') return !!c;
     return !!c && Object.keys(c.fields).some((id) => FIELD_MEMBERS[id] === member);
   }
 
@@ -325,9 +364,21 @@
       .map((m) => ({ number: m.number, x: m.x, y: m.y, width: m.width, height: m.height, primary: m.primary === true }));
   }
 
-  function pointerText(point) {
+  // Where the pointer is, counted as X and Y count: from the chosen monitor's
+  // corner ("cursor": the one it is on) when one is chosen, else from the desktop's.
+  function pointerText(point, monitors, choice) {
+    const number = choice === 'cursor' ? point.monitor : Number(choice);
+    const m = MONITOR_NUMBER.test(String(choice)) || choice === 'cursor'
+      ? (monitors || []).find((e) => e.number === number) : null;
+    if (m) return { text: TEXTS.pointerFrom, args: { x: point.x - m.x, y: point.y - m.y, n: m.number } };
     const args = { x: point.x, y: point.y, n: point.monitor };
     return { text: point.monitor > 0 ? TEXTS.pointerOn : TEXTS.pointerOff, args };
+  }
+
+  // Whether the command's page shows where the pointer is and the monitors:
+  // only those that take a position or a monitor.
+  function showsReadouts(name) {
+    return picksPosition(name) || usesMember(name, 'my_monitor');
   }
 
   function monitorLine(m) {
@@ -440,6 +491,28 @@
     return String(sign * notches * NOTCH);
   }
 
+  // Notches as typed, "." or "," before up to three decimals: the wheel units
+  // they stand for (120 a notch), or null when not within [min, max] units.
+  function parseNotches(text, limits) {
+    if (typeof text !== 'string') return null;
+    const t = text.trim().replace(',', '.');
+    if (!/^\d{1,3}(\.\d{1,3})?$/.test(t) && !/^\.\d{1,3}$/.test(t)) return null;
+    const units = Math.round(Number(t) * NOTCH);
+    return units >= limits.min && units <= limits.max ? units : null;
+  }
+
+  // Wheel units as notches, written as the language writes decimals; three
+  // places read back to the same units.
+  function notchesText(units, language) {
+    let format;
+    try {
+      format = new Intl.NumberFormat(language || 'en', { maximumFractionDigits: 3, useGrouping: false });
+    } catch (e) {
+      format = new Intl.NumberFormat('en', { maximumFractionDigits: 3, useGrouping: false });
+    }
+    return format.format(Math.abs(units) / NOTCH);
+  }
+
   // A held scroll keeps the amount and its sign, fractions of a notch included;
   // every other command keeps my_wheel on whole notches.
   function wheelFor(commandName, previousText) {
@@ -505,11 +578,11 @@
 
   // A complete set of nine valid members built from whatever the key had stored,
   // with the optional members its command reads.
-  function normalize(stored, data) {
+  function normalize(stored, data, action = MOUSE_ACTION) {
     const s = stored && typeof stored === 'object' ? stored : {};
     const str = (k) => (typeof s[k] === 'string' ? s[k] : '');
     const out = {};
-    const c = command(str('my_mouse_event')) || command(DEFAULT_COMMAND);
+    const c = command(str('my_mouse_event')) || command(commandsOf(action)[0]);
     out.my_mouse_event = c.name;
 
     Object.assign(out, numbersFor(c.name, str, sleepUnit(c.name)));
@@ -608,7 +681,10 @@
     return has(STEP_PROBLEMS, code) ? STEP_PROBLEMS[code] : STEP_PROBLEM_OTHER;
   }
 
+  // Steps that do not all parse do nothing at all: the page says so rather
+  // than count steps that would never run.
   function stepsSummary(check) {
+    if (check.problems.length > 0) return { text: TEXTS.stepsBroken, args: { line: check.problems[0].line } };
     return { text: TEXTS.stepsSummary, args: { steps: check.steps, seconds: check.waitMs / 1000 } };
   }
 
@@ -624,7 +700,8 @@
     return out;
   }
 
-  // One line per slot: where it points, or that it is empty.
+  // One line per slot: where it points, or that it is empty. The slot
+  // choice's options read the same.
   function slotLines(slots) {
     return SLOTS.map((n) => (has(slots, n)
       ? { text: TEXTS.slotHolds, args: { n: Number(n), x: slots[n].x, y: slots[n].y } }
@@ -650,7 +727,7 @@
 
   return {
     MEMBERS, OPTIONAL_MEMBERS, NOTCH, LIMITS, BUTTONS, MONITORS, FIELD_MEMBERS, GROUPS, COMMANDS,
-    DEFAULT_COMMAND, INVALID_NUMBER, TEXTS, MODIFIER_WORDS, MODIFIER_LABELS, SLOTS, STEP_PROBLEMS, STEP_PROBLEM_OTHER,
+    DEFAULT_COMMAND, INVALID_NOTCHES, NOTCH_STEP, parseNotches, notchesText, ACTIONS, MOUSE_ACTION, commandsOf, showsReadouts, INVALID_NUMBER, TEXTS, MODIFIER_WORDS, MODIFIER_LABELS, SLOTS, STEP_PROBLEMS, STEP_PROBLEM_OTHER,
     modifierWords, modifiersText, modifierLabels, readStepsCheck, stepProblemText, stepsSummary, readSlots, slotLines,
     command, helpFor, fieldShape, picksPosition, usesMember, monitorLabel, monitorChoices, readPoint, readMonitors,
     pointerText, monitorLine, unreadable, storedProblem, parseWhole, pluginInteger, notchesOf,

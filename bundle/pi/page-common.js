@@ -63,6 +63,25 @@
     req.send();
   }
 
+  // Help waits behind a button at the row's end, so that the page stays short.
+  function addInfoButton(row) {
+    const help = row.querySelector('.field-help');
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'info';
+    button.textContent = 'i';
+    button.dataset.i18nTitle = L.TEXTS.help;
+    applyTitle(button);
+    button.setAttribute('aria-expanded', 'false');
+    button.addEventListener('click', () => {
+      const open = button.getAttribute('aria-expanded') !== 'true';
+      button.setAttribute('aria-expanded', open ? 'true' : 'false');
+      help.classList.toggle('open', open);
+    });
+    row.appendChild(button);
+    return button;
+  }
+
   function parse(text) {
     if (text && typeof text === 'object') return text;
     try { return JSON.parse(text); } catch (e) { return null; }
@@ -87,5 +106,5 @@
     return send;
   }
 
-  window.DeckMousePage = { tr, setText, applyTitle, loadLanguage, parse, connectToHost };
+  window.DeckMousePage = { tr, setText, applyTitle, addInfoButton, loadLanguage, parse, connectToHost };
 })();

@@ -4,7 +4,6 @@
 
   const L = window.DeckMouseLogic;
   const DATA = window.DECKMOUSE_ICONS;
-  const ACTION_UUID = 'org.deckmouse.mouse';
   const ICON_MEMBERS = ['my_icon_name', 'my_icon_color', 'my_icon_color_id'];
   // The key counts down 3 s; past this without an answer the page stops waiting.
   const PICK_WAIT_MS = 5000;
@@ -13,6 +12,9 @@
 
   let sendToHost = null;
   let context = '';
+  // The key's action: which commands the page offers.
+  let action = L.MOUSE_ACTION;
+  let language = 'en';
   let registration = null;
   let settings = null;
   // What the plugin told about the screen: null until it did.
@@ -26,6 +28,7 @@
   let slotsAsked = false;
 
   const $ = (id) => document.getElementById(id);
+  const { addInfoButton } = window.DeckMousePage;
   const PICK_LABEL = $('pick').dataset.i18n;
 
   // The inputs below the command: number boxes, selects, check boxes, the
@@ -34,6 +37,7 @@
   const FIELDS = Object.keys(L.FIELD_MEMBERS).map((id) => {
     const input = $(id);
     const row = $('row-' + id);
+    addInfoButton(row);
     let kind = KINDS[input.tagName] || 'number';
     if (input.type === 'checkbox') kind = 'flag';
     return {
@@ -62,14 +66,21 @@
     parent.appendChild(opt);
   }
 
+  // The action's commands; the "Mouse" action's many in groups.
   function buildCommandList() {
     const select = $('command');
-    for (const group of L.GROUPS) {
-      const og = document.createElement('optgroup');
-      setText(og, group.label);
-      for (const c of L.COMMANDS.filter((x) => x.group === group.id)) addOption(og, c.name, c.label);
-      select.appendChild(og);
+    const offered = L.commandsOf(action);
+    if (action !== L.MOUSE_ACTION) {
+      for (const name of offered) addOption(select, name, L.command(name).label);
+    } else {
+      for (const group of L.GROUPS) {
+        const og = document.createElement('optgroup');
+        setText(og, group.label);
+        for (const c of L.COMMANDS.filter((x) => x.group === group.id)) addOption(og, c.name, c.label);
+        select.appendChild(og);
+      }
     }
+    $('command-row').hidden = offered.length < 2;
   }
 
   // The label of "" depends on the command and is set when it is shown; the
@@ -151,18 +162,29 @@
     const value = L.memberValue(settings, field.member);
     if (L.unreadable(field.member, value)) return value;
     if (field.id === 'notches') return String(L.notchesOf(settings.my_wheel));
+    if (field.id === 'step') return L.notchesText(L.pluginInteger(value), language);
+    if (field.id === 'direction') return L.pluginInteger(value) < 0 ? '-1' : '1';
     if (field.kind === 'flag') return value === '1';
     if (field.id === 'button') return value || L.BUTTONS[0].value;
     return value;
+  }
+
+  function showHelp(row, help, key) {
+    help.hidden = !key;
+    row.querySelector('.info').hidden = !key;
+    if (key) setText(help, key);
   }
 
   function showField(field, shape) {
     field.row.hidden = !shape;
     if (!shape) return;
     if (shape.caption) setText(field.caption, shape.caption);
-    field.help.hidden = !shape.help;
-    if (shape.help) setText(field.help, shape.help);
+    showHelp(field.row, field.help, shape.help);
     if (shape.empty) setText(field.input.querySelector('option[value=""]'), shape.empty);
+    if (shape.options) {
+      field.input.replaceChildren();
+      for (const [value, label] of Object.entries(shape.options).sort(([a], [b]) => b - a)) addOption(field.input, value, label);
+    }
     field.limits = shape.limits;
     if (field.id === 'monitor') fillMonitorChoices();
     else if (field.kind === 'flag') field.input.checked = fieldValue(field);
@@ -176,14 +198,15 @@
   function render() {
     const cmd = L.command(settings.my_mouse_event);
     $('command').value = cmd.name;
-    const help = L.helpFor(cmd.name);
-    $('help').hidden = !help;
-    if (help) setText($('help'), help);
+    showHelp($('command-row'), $('help'), L.helpFor(cmd.name));
 
     for (const field of FIELDS) showField(field, L.fieldShape(cmd.name, field.id));
     $('row-pick').hidden = !L.picksPosition(cmd.name);
+    $('steps-reference').hidden = !L.usesMember(cmd.name, 'my_steps');
     renderStepsCheck();
     renderSlots();
+    renderPointer();
+    renderMonitors();
     renderIcon();
   }
 
@@ -218,26 +241,23 @@
       slotsAsked = true;
       send({ event: 'getGlobalSettings', context });
     }
-    $('row-slots').hidden = !shown || !slots;
-    if ($('row-slots').hidden) return;
-    const list = $('slots');
-    list.replaceChildren();
-    for (const line of L.slotLines(slots)) {
-      const item = document.createElement('li');
-      setText(item, line.text, line.args);
-      list.appendChild(item);
-    }
+    $('slot-empty').hidden = !shown || !slots || settings.my_mouse_event !== 'MOUSE_POS_RESTORE'
+      || Object.prototype.hasOwnProperty.call(slots, L.memberValue(settings, 'my_slot'));
+    if (!shown || !slots) return;
+    // Each slot's option says what it holds.
+    const options = $('slot').options;
+    L.slotLines(slots).forEach((line, i) => setText(options[i], line.text, line.args));
   }
 
   function renderPointer() {
-    $('row-pointer').hidden = !pointer;
+    $('row-pointer').hidden = !pointer || !L.showsReadouts(settings.my_mouse_event);
     if (!pointer) return;
-    const text = L.pointerText(pointer);
+    const text = L.pointerText(pointer, monitors, L.memberValue(settings, 'my_monitor'));
     setText($('pointer'), text.text, text.args);
   }
 
   function renderMonitors() {
-    $('row-monitors').hidden = !monitors;
+    $('row-monitors').hidden = !monitors || !L.showsReadouts(settings.my_mouse_event);
     if (!monitors) return;
     const list = $('monitors');
     list.replaceChildren();
@@ -256,6 +276,9 @@
     }
     const colour = L.colourById(DATA, settings.my_icon_color_id);
     $('preview').src = '../icons/' + L.iconFile(settings.my_icon_name, colour);
+    const image = L.memberValue(settings, 'my_image');
+    $('image-chosen').hidden = !image;
+    $('image-name').textContent = image.split(/[\\/]/).pop();
   }
 
   // ---- talking to the host ------------------------------------------------
@@ -265,7 +288,7 @@
   }
 
   function toPlugin(payload) {
-    send({ event: 'sendToPlugin', action: ACTION_UUID, context, payload });
+    send({ event: 'sendToPlugin', action, context, payload });
   }
 
   // The host replaces the stored settings whole, so every save carries all of
@@ -291,6 +314,13 @@
     save(L.withMembers(settings, members));
   }
 
+  // Puts the icon back in place of the user's picture, with whatever else changes.
+  function updateDroppingImage(members) {
+    const next = L.withMembers(settings, members);
+    delete next.my_image;
+    save(next);
+  }
+
   // ---- user input -----------------------------------------------------------
 
   function onCommand() {
@@ -304,10 +334,12 @@
   }
 
   function onField(field) {
+    if (field.id === 'step' || field.id === 'direction') { onHeldStep(); return; }
     if (field.kind === 'choice') {
       update({ [field.member]: field.input.value });
       // A monitor that is not connected is offered only while it is stored.
-      if (field.id === 'monitor') fillMonitorChoices();
+      if (field.id === 'monitor') { fillMonitorChoices(); renderPointer(); }
+      if (field.id === 'slot') renderSlots();
       return;
     }
     if (field.kind === 'flag') { update({ [field.member]: field.input.checked ? '1' : '0' }); return; }
@@ -330,6 +362,16 @@
     update({ [field.member]: text });
   }
 
+  // A held scroll's notches and direction make one signed amount of wheel units.
+  function onHeldStep() {
+    const step = FIELDS.find((f) => f.id === 'step');
+    const units = L.parseNotches(step.input.value, L.NOTCH_STEP);
+    const limits = { min: L.notchesText(L.NOTCH_STEP.min, language), max: L.notchesText(L.NOTCH_STEP.max, language) };
+    showError(step, units === null ? { text: L.INVALID_NOTCHES, args: limits } : null);
+    if (units === null) return;
+    update({ my_wheel: String(Number($('direction').value) * units) });
+  }
+
   // Saves the steps as typed, if a save is waiting for the typing to pause.
   function saveSteps() {
     if (stepsTimer === null) return;
@@ -338,17 +380,19 @@
     if (L.usesMember(settings.my_mouse_event, 'my_steps')) update({ my_steps: $('steps').value });
   }
 
+  // Choosing an icon or a colour puts the icon back in place of a picture.
   function onIcon() {
-    update({ my_icon_name: $('icon').value });
+    updateDroppingImage({ my_icon_name: $('icon').value });
     renderIcon();
   }
 
   function onColour(event) {
     const colour = L.colourById(DATA, event.target.value);
     if (!colour) return;
-    update({ my_icon_color: colour.word, my_icon_color_id: colour.id });
+    updateDroppingImage({ my_icon_color: colour.word, my_icon_color_id: colour.id });
     renderIcon();
   }
+
 
   // ---- picking a position on screen -----------------------------------------
 
@@ -359,6 +403,13 @@
     pickTimer = on ? setTimeout(() => showPicking(false), PICK_WAIT_MS) : null;
     $('pick').setAttribute('aria-pressed', on ? 'true' : 'false');
     setText($('pick'), on ? L.TEXTS.cancelPick : PICK_LABEL);
+    if (!on) $('pick-countdown').hidden = true;
+  }
+
+  function onCountdown(n) {
+    if (pickTimer === null) return;
+    $('pick-countdown').hidden = false;
+    setText($('pick-countdown'), L.TEXTS.countdown, { n });
   }
 
   function onPick() {
@@ -375,9 +426,18 @@
     render();
   }
 
+  // The picture's path is kept in the key's settings: the plugin shows it at
+  // every appearance, until the user clears it or chooses an icon.
   function onImage() {
     const path = L.decodeFilePath($('image').value);
-    if (path) toPlugin({ 'background-image': path });
+    if (path) update({ my_image: path });
+    renderIcon();
+  }
+
+  function onClearImage() {
+    $('image').value = '';
+    updateDroppingImage({});
+    renderIcon();
   }
 
   function onPluginMessage(payload) {
@@ -387,7 +447,8 @@
     const now = L.readPoint(payload.pointer);
     if (now) { pointer = now; renderPointer(); }
     const list = L.readMonitors(payload.monitors);
-    if (list) { monitors = list; fillMonitorChoices(); renderMonitors(); }
+    if (list) { monitors = list; fillMonitorChoices(); renderMonitors(); renderPointer(); }
+    if (Number.isInteger(payload.countdown)) onCountdown(payload.countdown);
     if ('stepsCheck' in payload) { stepsCheck = L.readStepsCheck(payload.stepsCheck); renderStepsCheck(); }
   }
 
@@ -409,10 +470,13 @@
     context = inUUID;
     registration = { event: inRegisterEvent, uuid: inUUID };
     const info = parse(inInfo) || {};
+    language = String((info.application && info.application.language) || 'en').replace('_', '-');
     const actionInfo = parse(inActionInfo) || {};
     const stored = (actionInfo.payload && actionInfo.payload.settings) || {};
+    if (typeof actionInfo.action === 'string') action = actionInfo.action;
 
-    settings = L.normalize(stored, DATA);
+    buildCommandList();
+    settings = L.normalize(stored, DATA, action);
     buildModifierBoxes(info.application && info.application.platform);
     sendToHost = window.DeckMousePage.connectToHost(inPort, registration, onMessage);
     render();
@@ -425,7 +489,8 @@
     if (Object.keys(repaired).length > 0) sendSave(repaired);
   }
 
-  buildCommandList();
+  addInfoButton($('command-row'));
+  addInfoButton($('row-pick'));
   buildFieldChoices();
   buildIconControls();
   $('command').addEventListener('change', onCommand);
@@ -438,6 +503,7 @@
   $('icon').addEventListener('change', onIcon);
   $('colours').addEventListener('change', onColour);
   $('image').addEventListener('change', onImage);
+  $('image-clear').addEventListener('click', onClearImage);
   $('pick').addEventListener('click', onPick);
 
   window.connectElgatoStreamDeckSocket = connect;

@@ -29,6 +29,9 @@ struct ActionSettings {
     std::string my_steps;
     std::string my_slot;
     std::string my_modifiers;  // "CTRL+SHIFT": see ParseModifierSetting
+    // A picture file the user chose for the key, shown in place of the icon at
+    // every appearance; empty for the icon.
+    std::string my_image;
     std::string my_icon_color_id;
     // "my_steps" parsed as the settings arrive, so that a press does not
     // parse and a settings page hears at once what is wrong; null while

@@ -4,6 +4,9 @@
 #include "plugin/MyStreamDeckPlugin.h"
 #include "support/FileLoading.h"
 
+#include <optional>
+#include <string>
+
 namespace {
 
 // "icons\<name>_<colour id><colour>.png", relative to the working directory,
@@ -26,6 +29,14 @@ bool NamesAnIcon(const ActionSettings& settings) {
     return !settings.my_icon_color.empty() && !settings.my_icon_name.empty();
 }
 
+// The user's own picture while it can be read, else the icon; what the key
+// keeps on always shows as the icon's held look, which a picture has not.
+std::optional<std::string> KeyImagePath(const ActionSettings& settings, bool held) {
+    if (!held && !settings.my_image.empty() && ImageFile(settings.my_image).HasContent()) return settings.my_image;
+    if (!NamesAnIcon(settings)) return std::nullopt;
+    return held ? ComposeHeldIconPath(settings) : ComposeIconPath(settings);
+}
+
 }  // namespace
 
 bool ShowsSameIcon(const ActionSettings& one, const ActionSettings& other) {
@@ -33,11 +44,8 @@ bool ShowsSameIcon(const ActionSettings& one, const ActionSettings& other) {
 }
 
 void MyStreamDeckPlugin::UpdateKeyImage(const std::string& context) {
-    const ActionSettings settings = table.At(context);
-    if (NamesAnIcon(settings)) {
-        SendImageFromFile(ongoing.ShowsHeld(context) ? ComposeHeldIconPath(settings) : ComposeIconPath(settings),
-                          context);
-    }
+    const auto path = KeyImagePath(table.At(context), ongoing.ShowsHeld(context));
+    if (path) SendImageFromFile(*path, context);
     PrepareInputOnce();
 }
 

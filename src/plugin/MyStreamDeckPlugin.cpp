@@ -133,9 +133,10 @@ void MyStreamDeckPlugin::UpdateKeySettings(const std::string& context, const nlo
         // update names no image.
         const bool ended =
             updated.my_mouse_event != table.At(context).my_mouse_event && ongoing.CommandChanged(context);
+        const bool pictureChanged = updated.my_image != table.At(context).my_image;
         table.At(context) = updated;
         UpdateRun(context);
-        if (ended) {
+        if (ended || pictureChanged) {
             UpdateKeyImage(context);
         } else if (imagePath) {
             ShowImageOrHeldVariant(*imagePath, context);

@@ -188,8 +188,10 @@ test('icon names, colour identifiers and words are usable in file names and dist
 });
 
 test('host images come in both sizes, list icons with transparency', () => {
+  const byFunction = ['click', 'press', 'draglock', 'scroll', 'move', 'autoclick', 'sequence', 'position', 'keepawake'];
   const cases = [['action', 20, 20, true], ['category', 28, 28, true], ['key', 72, 72, false],
-    ['plugin', 256, 256, false], ['dial-action', 20, 20, true], ['dial', 72, 72, false], ['dial-strip', 200, 100, false]];
+    ['plugin', 256, 256, false], ['dial-action', 20, 20, true], ['dial', 72, 72, false], ['dial-strip', 200, 100, false],
+    ...byFunction.flatMap((id) => [[`action-${id}`, 20, 20, true], [`key-${id}`, 72, 72, false]])];
   for (const [name, width, height, transparent] of cases) {
     const [w1, h1, type1] = pngSize(path.join(plugin, 'images', `${name}.png`));
     const [w2, h2] = pngSize(path.join(plugin, 'images', `${name}@2x.png`));
@@ -209,12 +211,14 @@ test('each language file has the host shape and translates every page text', () 
   const strings = [...pageStrings()].sort();
   const manifest = readJson(path.join(BUNDLE_SRC, 'manifest.json'));
   const english = readJson(path.join(plugin, 'en.json'));
+  const dialAction = manifest.Actions.find((a) => a.UUID === 'org.deckmouse.dial');
+  const keyActions = manifest.Actions.filter((a) => a !== dialAction);
   for (const lang of LANGUAGES) {
     const file = readJson(path.join(plugin, `${lang}.json`));
     assert.deepEqual(Object.keys(file).sort(),
-      ['Category', 'Description', 'Localization', 'Name', 'org.deckmouse.dial', 'org.deckmouse.mouse'], lang);
+      ['Category', 'Description', 'Localization', 'Name', ...manifest.Actions.map((a) => a.UUID)].sort(), lang);
     assert.equal(file.Category, file.Name, `${lang}: Category is the name`);
-    assert.deepEqual(Object.keys(file['org.deckmouse.mouse']).sort(), ['Name', 'Tooltip'], lang);
+    for (const a of keyActions) assert.deepEqual(Object.keys(file[a.UUID]).sort(), ['Name', 'Tooltip'], `${lang} ${a.UUID}`);
     const dial = file['org.deckmouse.dial'];
     assert.deepEqual(Object.keys(dial).sort(), ['Encoder', 'Name', 'Tooltip'], lang);
     assert.deepEqual(Object.keys(dial.Encoder.TriggerDescription).sort(), ['LongTouch', 'Push', 'Rotate', 'Touch'], lang);
@@ -227,13 +231,14 @@ test('each language file has the host shape and translates every page text', () 
     if (lang === 'en') {
       for (const [k, v] of Object.entries(file.Localization)) assert.equal(v, k);
       assert.equal(file.Description, manifest.Description);
-      assert.deepEqual(dial.Encoder.TriggerDescription, manifest.Actions[1].Encoder.TriggerDescription);
+      assert.deepEqual(dial.Encoder.TriggerDescription, dialAction.Encoder.TriggerDescription);
+      for (const a of manifest.Actions) assert.deepEqual([file[a.UUID].Name, file[a.UUID].Tooltip], [a.Name, a.Tooltip]);
     } else {
       // Brand-like words may stay; most texts must read differently from English.
       const same = Object.entries(file.Localization).filter(([k, v]) => k === v).length;
       assert.ok(same <= strings.length * 0.1, `${lang}: ${same} texts left in English`);
       assert.notEqual(file.Description, english.Description, lang);
-      assert.notEqual(file['org.deckmouse.mouse'].Tooltip, english['org.deckmouse.mouse'].Tooltip, lang);
+      for (const a of keyActions) assert.notEqual(file[a.UUID].Tooltip, english[a.UUID].Tooltip, `${lang} ${a.UUID}`);
       const triggers = (f) => f['org.deckmouse.dial'].Encoder.TriggerDescription;
       for (const k of Object.keys(triggers(english))) {
         assert.notEqual(triggers(file)[k], triggers(english)[k], `${lang}: trigger ${k} translated`);

@@ -3,7 +3,9 @@
 // host's file paths.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { logic as L, iconData } from './lib/page-source.mjs';
+import fs from 'node:fs';
+import path from 'node:path';
+import { logic as L, iconData, BUNDLE_SRC } from './lib/page-source.mjs';
 
 // The commands every stored key may hold; their settings must load as they always did.
 const OLD_COMMANDS = [
@@ -73,6 +75,8 @@ test('each optional member belongs to exactly the commands that read it', () => 
     my_modifiers: ALL_COMMANDS.filter((c) => !['MOUSE_POS_SAVE', 'MOUSE_JIGGLE_TOGGLE'].includes(c)),
     my_steps: ['MOUSE_SEQUENCE'],
     my_slot: ['MOUSE_POS_SAVE', 'MOUSE_POS_RESTORE'],
+    // The user's own picture for the key.
+    my_image: ALL_COMMANDS,
   };
   assert.deepEqual([...L.OPTIONAL_MEMBERS].sort(), Object.keys(readers).sort());
   for (const [member, names] of Object.entries(readers)) {
@@ -556,6 +560,10 @@ test('the step check from the plugin is read whole, its problems by line and cod
   for (const code of ['', 'new-code', 'toString']) assert.equal(L.stepProblemText(code), L.STEP_PROBLEM_OTHER, code);
   assert.deepEqual(L.stepsSummary({ steps: 4, waitMs: 2250, problems: [] }),
     { text: L.TEXTS.stepsSummary, args: { steps: 4, seconds: 2.25 } });
+  // Steps that do not all parse never run: no count, the first line to fix.
+  const broken = { steps: 2, waitMs: 0, problems: [{ line: 3, text: 'jump', problem: 'unknown-step' },
+    { line: 5, text: 'click foot', problem: 'bad-button' }] };
+  assert.deepEqual(L.stepsSummary(broken), { text: L.TEXTS.stepsBroken, args: { line: 3 } });
 });
 
 test('the saved positions are read from the global settings, slot by slot', () => {
@@ -577,4 +585,69 @@ test('the saved positions are read from the global settings, slot by slot', () =
   assert.deepEqual(lines[0], { text: L.TEXTS.slotEmpty, args: { n: 1 } });
   assert.deepEqual(lines[1], { text: L.TEXTS.slotHolds, args: { n: 2, x: 10, y: -20 } });
   assert.deepEqual(lines[8], { text: L.TEXTS.slotEmpty, args: { n: 9 } });
+});
+
+test('each action by function offers its own commands, together every command once; "Mouse" offers all', () => {
+  const manifest = JSON.parse(fs.readFileSync(path.join(BUNDLE_SRC, 'manifest.json'), 'utf8'));
+  const keyActions = manifest.Actions.filter((a) => a.Controllers.includes('Keypad')).map((a) => a.UUID);
+  assert.deepEqual([...Object.keys(L.ACTIONS), L.MOUSE_ACTION].sort(), [...keyActions].sort());
+  const offered = Object.values(L.ACTIONS).flat();
+  assert.deepEqual([...offered].sort(), [...ALL_COMMANDS].sort());
+  assert.equal(new Set(offered).size, offered.length, 'no command in two actions');
+  assert.deepEqual(L.commandsOf(L.MOUSE_ACTION), L.COMMANDS.map((c) => c.name));
+  // A page the host opens for an action it does not know offers everything, as "Mouse" does.
+  assert.deepEqual(L.commandsOf('org.deckmouse.future'), L.COMMANDS.map((c) => c.name));
+  for (const [action, names] of Object.entries(L.ACTIONS)) {
+    const fresh = L.normalize({}, iconData, action);
+    assert.equal(fresh.my_mouse_event, names[0], `a new ${action} key`);
+    assert.equal(fresh.my_icon_name, L.command(names[0]).icon, `a new ${action} key's icon`);
+  }
+});
+
+test("a stored key reads the same whichever action's page opens it", () => {
+  const stored = [
+    { ...VALID, my_mouse_event: 'MOUSE_WHEEL_HOLD', my_wheel: '-40', my_accel: '50', my_modifiers: 'CTRL' },
+    { ...VALID, my_mouse_event: 'MOUSE_CLICK_AT', my_button: 'RIGHT', my_monitor: '2', my_return: '1' },
+    { ...VALID, my_mouse_event: 'MOUSE_SEQUENCE', my_steps: 'click left; wait 10' },
+    { ...VALID, my_mouse_event: 'MOUSE_JIGGLE_TOGGLE', my_sleep: '30', my_image: 'C:\\pics\\cat.png' },
+  ];
+  for (const settings of stored) {
+    const asMouse = L.normalize(settings, iconData, L.MOUSE_ACTION);
+    for (const action of Object.keys(L.ACTIONS)) {
+      assert.deepEqual(L.normalize(settings, iconData, action), asMouse, `${settings.my_mouse_event} in ${action}`);
+    }
+  }
+});
+
+test('the pointer counts from the monitor chosen for X and Y, as the picked position does', () => {
+  const monitors = [{ number: 1, x: 0, y: 0, width: 1920, height: 1080, primary: true },
+    { number: 2, x: -1280, y: 0, width: 1280, height: 1024, primary: false }];
+  const at = { x: -1000, y: 500, monitor: 2 };
+  const cases = [
+    ['', { text: L.TEXTS.pointerOn, args: { x: -1000, y: 500, n: 2 } }],
+    ['2', { text: L.TEXTS.pointerFrom, args: { x: 280, y: 500, n: 2 } }],
+    ['1', { text: L.TEXTS.pointerFrom, args: { x: -1000, y: 500, n: 1 } }],
+    ['cursor', { text: L.TEXTS.pointerFrom, args: { x: 280, y: 500, n: 2 } }],
+    // A monitor that is not connected counts nothing: the desktop's pixel.
+    ['7', { text: L.TEXTS.pointerOn, args: { x: -1000, y: 500, n: 2 } }],
+  ];
+  for (const [choice, want] of cases) assert.deepEqual(L.pointerText(at, monitors, choice), want, choice);
+  assert.deepEqual(L.pointerText({ x: 5, y: 6, monitor: 0 }, null, '2'), { text: L.TEXTS.pointerOff, args: { x: 5, y: 6, n: 0 } });
+  assert.deepEqual(L.COMMANDS.filter((c) => L.showsReadouts(c.name)).map((c) => c.name).sort(),
+    ['MOUSE_CLICK_AT', 'MOUSE_CURSOR_POS', 'MOUSE_CURSOR_RESET', 'MOUSE_SEQUENCE']);
+});
+
+test('a held scroll\'s notches read back to the very wheel units stored, in every language\'s decimals', () => {
+  for (const language of ['en', 'de', 'fr', 'ja', 'zh-TW']) {
+    for (let units = L.NOTCH_STEP.min; units <= L.NOTCH_STEP.max; units++) {
+      const shown = L.notchesText(units, language);
+      assert.equal(L.parseNotches(shown, L.NOTCH_STEP), units, `${language}: ${units} shown as ${shown}`);
+    }
+  }
+  assert.equal(L.notchesText(30, 'de'), '0,25');
+  assert.equal(L.notchesText(-180, 'en'), '1.5', 'the sign is the direction, shown beside');
+  // Typed either way; more than three decimals, signs and words are refused.
+  const cases = [['1,5', 180], ['1.5', 180], ['.5', 60], [' 2 ', 240], ['10', 1200], ['10.01', null], ['0', null],
+    ['-1', null], ['+1', null], ['1.2345', null], ['1e1', null], ['', null], ['1,000', 120]];
+  for (const [typed, units] of cases) assert.equal(L.parseNotches(typed, L.NOTCH_STEP), units, typed);
 });

@@ -26,6 +26,7 @@ before(() => {
 after(() => fs.rmSync(work, { recursive: true, force: true }));
 
 const clone = (v) => JSON.parse(JSON.stringify(v));
+const dialOf = (m) => m.Actions.find((a) => a.UUID === 'org.deckmouse.dial');
 
 test('the plugin manifest states the agreed identity', () => {
   assert.equal(base.UUID, 'org.deckmouse');
@@ -38,9 +39,15 @@ test('the plugin manifest states the agreed identity', () => {
   assert.equal(base.SDKVersion, 3);
   assert.deepEqual(base.Software, { MinimumVersion: '6.9' });
   assert.deepEqual(base.OS, [{ Platform: 'windows', MinimumVersion: '10' }, { Platform: 'mac', MinimumVersion: '11' }]);
-  assert.deepEqual(base.Actions.map((a) => [a.UUID, a.Controllers]),
-    [['org.deckmouse.mouse', ['Keypad']], ['org.deckmouse.dial', ['Encoder']]]);
-  assert.equal(base.Actions[1].Encoder.layout, '$B1');
+  // The actions by function, the dial, and last the "Mouse" action that keys
+  // set up before them keep, hidden from the list.
+  assert.deepEqual(base.Actions.map((a) => [a.UUID, a.Controllers, a.VisibleInActionsList]), [
+    ...['click', 'press', 'draglock', 'scroll', 'move', 'autoclick', 'sequence', 'position', 'keepawake']
+      .map((id) => [`org.deckmouse.${id}`, ['Keypad'], undefined]),
+    ['org.deckmouse.dial', ['Encoder'], undefined],
+    ['org.deckmouse.mouse', ['Keypad'], false],
+  ]);
+  assert.equal(dialOf(base).Encoder.layout, '$B1');
   assert.ok(!('URL' in base));
   assert.equal(linux.CodePathLin, 'bin/deckmouse');
 });
@@ -104,13 +111,15 @@ test('each broken manifest is rejected with the matching complaint', () => {
     ['unknown action member', (m) => { m.Actions[0].Hotkey = 'F1'; }, /unknown member Hotkey/],
     ['unknown controller', (m) => { m.Actions[0].Controllers = ['Pedal']; }, /Controllers/],
     ['no actions', (m) => { m.Actions = []; }, /Actions/],
-    ['dial without its Encoder object', (m) => { delete m.Actions[1].Encoder; }, /needs an Encoder object/],
-    ['Encoder object on a key', (m) => { m.Actions[0].Encoder = m.Actions[1].Encoder; }, /without the Encoder controller/],
-    ['unknown strip layout', (m) => { m.Actions[1].Encoder.layout = '$Z9'; }, /layout "\$Z9" unknown/],
-    ['trigger description missing', (m) => { delete m.Actions[1].Encoder.TriggerDescription.LongTouch; }, /missing LongTouch/],
-    ['empty trigger description', (m) => { m.Actions[1].Encoder.TriggerDescription.Push = ''; }, /Push must be a non-empty/],
-    ['dial icon of the wrong size', (m) => { m.Actions[1].Encoder.Icon = 'images/dial-action'; }, /Encoder\.Icon: images\/dial-action\.png is 20x20, not 72x72/],
-    ['strip background of the wrong size', (m) => { m.Actions[1].Encoder.background = 'images/dial'; }, /background: images\/dial@2x\.png is 144x144, not 400x200/],
+    ['dial without its Encoder object', (m) => { delete dialOf(m).Encoder; }, /needs an Encoder object/],
+    ['Encoder object on a key', (m) => { m.Actions[0].Encoder = dialOf(m).Encoder; }, /without the Encoder controller/],
+    ['unknown strip layout', (m) => { dialOf(m).Encoder.layout = '$Z9'; }, /layout "\$Z9" unknown/],
+    ['trigger description missing', (m) => { delete dialOf(m).Encoder.TriggerDescription.LongTouch; }, /missing LongTouch/],
+    ['empty trigger description', (m) => { dialOf(m).Encoder.TriggerDescription.Push = ''; }, /Push must be a non-empty/],
+    ['dial icon of the wrong size', (m) => { dialOf(m).Encoder.Icon = 'images/dial-action'; }, /Encoder\.Icon: images\/dial-action\.png is 20x20, not 72x72/],
+    ['strip background of the wrong size', (m) => { dialOf(m).Encoder.background = 'images/dial'; }, /background: images\/dial@2x\.png is 144x144, not 400x200/],
+    ['action icon of the wrong size', (m) => { m.Actions[0].Icon = 'images/category'; }, /Actions\[0\]\.Icon: images\/category\.png is 28x28, not 20x20/],
+    ['hidden flag as text', (m) => { m.Actions[0].VisibleInActionsList = 'no'; }, /VisibleInActionsList must be true or false/],
     ['key image of the wrong size', (m) => { m.Actions[0].States[0].Image = 'images/plugin'; }, /States\[0\]\.Image: images\/plugin\.png is 256x256, not 72x72/],
   ];
   for (const [name, change, complaint] of cases) {

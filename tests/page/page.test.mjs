@@ -129,17 +129,18 @@ test('each command shows only the fields that apply to it, with its help', async
     + 'Monitor 1 is the main one; the others go from left to right, then top to bottom.';
   const ACCEL_HELP = 'The step grows by this percentage each second held, up to 10 times the first step.';
   const PICK_HELP = 'Move the pointer to the spot while the key counts down; X and Y are then filled in.';
-  const MODS_HELP = 'Held down around the mouse input, as if pressed on the keyboard: Ctrl with the wheel zooms, '
-    + 'Shift with a click selects a range.';
+  const MODS_HELP = 'Held down around the mouse input, as if pressed on the keyboard.';
+  const HOLD_HELP = 'How long the button stays down in each click; 0 is a quick tap.';
   const AUTO_HELP = 'At least 10 ms: at most 100 clicks a second.';
+  const STEP_HELP = 'Parts of a notch scroll smoothly where the system supports it.';
   // command, visible rows, captions, field help (that of the modifier boxes is the same
   // for all), label of the monitor's "" choice, command help
   const cases = [
-    ['MOUSE_LEFT_CLICK', ['sleep', 'repeat'], { sleep: 'Hold time (ms)' }, {}, null,
+    ['MOUSE_LEFT_CLICK', ['sleep', 'repeat'], { sleep: 'Hold time (ms)' }, { sleep: HOLD_HELP }, null,
       'Presses and releases the button; extra repeats click again.'],
-    ['MOUSE_X2_CLICK', ['sleep', 'repeat'], { sleep: 'Hold time (ms)' }, {}, null,
+    ['MOUSE_X2_CLICK', ['sleep', 'repeat'], { sleep: 'Hold time (ms)' }, { sleep: HOLD_HELP }, null,
       'Presses and releases the button; extra repeats click again.'],
-    ['MOUSE_RIGHT_DOUBLE_CLICK', ['sleep'], { sleep: 'Hold time (ms)' }, {}, null,
+    ['MOUSE_RIGHT_DOUBLE_CLICK', ['sleep'], { sleep: 'Hold time (ms)' }, { sleep: HOLD_HELP }, null,
       'Two clicks that every program takes for a double-click; a long hold time is shortened to fit.'],
     ['MOUSE_CLICK_AT', ['button', 'monitor', 'x', 'y', 'pick', 'return'],
       { x: 'X position (px)', y: 'Y position (px)' }, { monitor: AT_HELP, pick: PICK_HELP }, 'Whole desktop',
@@ -148,16 +149,17 @@ test('each command shows only the fields that apply to it, with its help', async
       'Turns the wheel by the notches; extra repeats turn it again.'],
     ['MOUSE_HWHEEL_UP', ['notches', 'repeat'], {}, {}, null,
       'Turns the wheel by the notches; extra repeats turn it again.'],
-    ['MOUSE_WHEEL_HOLD', ['step', 'sleep', 'accel'], { sleep: 'Step interval (ms)' },
-      { step: 'A notch is 120. A positive step scrolls up, a negative one down.', accel: ACCEL_HELP }, null,
+    ['MOUSE_WHEEL_HOLD', ['step', 'direction', 'sleep', 'accel'], { step: 'Step (notches)', sleep: 'Step interval (ms)' },
+      { step: STEP_HELP, accel: ACCEL_HELP }, null,
       'Scrolls one step per interval while the key is held.'],
-    ['MOUSE_HWHEEL_HOLD', ['step', 'sleep', 'accel'], { sleep: 'Step interval (ms)' },
-      { step: 'A notch is 120. A positive step scrolls right, a negative one left.', accel: ACCEL_HELP }, null,
+    ['MOUSE_HWHEEL_HOLD', ['step', 'direction', 'sleep', 'accel'], { step: 'Step (notches)', sleep: 'Step interval (ms)' },
+      { step: STEP_HELP, accel: ACCEL_HELP }, null,
       'Scrolls one step per interval while the key is held.'],
     ['MOUSE_MIDDLE_DOWN', [], {}, {}, null, 'The button stays down until a key releases it.'],
     ['MOUSE_X1_UP', [], {}, {}, null, 'Releases a button that a press key held down.'],
     ['MOUSE_LEFT_TOGGLE', [], {}, {}, null,
-      'The first press holds the button down for dragging, the next releases it. The key shows while it is down.'],
+      'The first press holds the button down for dragging, the next releases it. '
+        + 'Meanwhile the key shows its icon inverted.'],
     ['MOUSE_CURSOR_POS', ['monitor', 'x', 'y', 'pick'], { x: 'X position (px)', y: 'Y position (px)' },
       { monitor: AT_HELP, pick: PICK_HELP }, 'Whole desktop', 'Puts the cursor at this screen position.'],
     ['MOUSE_CURSOR_RESET', ['monitor'], {},
@@ -171,8 +173,8 @@ test('each command shows only the fields that apply to it, with its help', async
     ['MOUSE_AUTOCLICK_HOLD', ['button', 'sleep'], { sleep: 'Click interval (ms)' }, { sleep: AUTO_HELP }, null,
       'Clicks the button at this interval for as long as the key is held.'],
     ['MOUSE_AUTOCLICK_TOGGLE', ['button', 'sleep'], { sleep: 'Click interval (ms)' }, { sleep: AUTO_HELP }, null,
-      'The first press starts clicking at this interval, the next stops it. The key shows while it clicks; '
-        + 'it stops when the key is no longer shown.'],
+      'The first press starts clicking at this interval, the next stops it. Meanwhile the key shows its '
+        + 'icon inverted; it stops when the key is no longer shown.'],
     ['MOUSE_SEQUENCE', ['monitor', 'steps'], { steps: 'Steps' },
       { monitor: 'For “move X Y”. ' + AT_HELP,
         steps: 'One step per line, or steps separated by “;”. At most 64 steps and 60 seconds of waits in all.' },
@@ -180,11 +182,11 @@ test('each command shows only the fields that apply to it, with its help', async
     ['MOUSE_POS_SAVE', ['slot'], { slot: 'Slot' }, {}, null,
       'Stores where the cursor is in the slot, for a restore key on any page or profile.'],
     ['MOUSE_POS_RESTORE', ['slot'], { slot: 'Slot' }, {}, null,
-      'Puts the cursor back where the slot says. An empty slot shows an alert on the key.'],
+      'Puts the cursor back where the slot says.'],
     ['MOUSE_JIGGLE_TOGGLE', ['sleep'], { sleep: 'Interval (s)' },
       { sleep: 'Each time the cursor moves one pixel and back, so it ends where it was. At least 5 seconds.' }, null,
-      'While on, small moves keep the computer from going idle. It goes on when the deck shows another page; '
-        + 'the next press stops it. The key shows while it runs.'],
+      'While on, small moves keep the computer from going idle. It keeps running when the deck shows another '
+        + 'page; the next press stops it. Meanwhile the key shows its icon inverted.'],
   ];
   // The commands that send input take modifier keys; saving a position and the jiggler do not.
   const withoutModifiers = ['MOUSE_POS_SAVE', 'MOUSE_JIGGLE_TOGGLE'];
@@ -286,11 +288,14 @@ test('the new controls save their member and tell the plugin', async () => {
       ['accel', '250', { my_accel: '250' }],
       ['accel', '0', { my_accel: '0' }],
     ]],
+    // A held scroll's step in notches, its direction beside it: one signed my_wheel.
     [hold, [
-      ['step', '-30', { my_wheel: '-30' }],
+      ['step', '0.25', { my_wheel: '30' }],
+      ['direction', '-1', { my_wheel: '-30' }],
       ['accel', '100', { my_accel: '100' }],
       ['sleep', '10', { my_sleep: '10' }],
-      ['step', '1200', { my_wheel: '1200' }],
+      ['step', '10', { my_wheel: '-1200' }],
+      ['direction', '1', { my_wheel: '1200' }],
     ]],
   ];
   for (const [start, steps] of cases) {
@@ -376,7 +381,7 @@ test('numbers are saved as typed when valid and never when invalid', async () =>
   const move = withCommand('MOUSE_CURSOR_MOVE', 'cursor_move');
   const sleepError = 'Enter a whole number from 0 to 10000.';
   const offsetError = 'Enter a whole number from -32767 to 32767.';
-  const stepError = 'Enter a whole number from -1200 to 1200.';
+  const stepError = 'Enter notches from 0.008 to 10.';
   const accelError = 'Enter a whole number from 0 to 1000.';
   // start, field, typed, saved members (null: nothing), error shown
   const cases = [
@@ -400,11 +405,13 @@ test('numbers are saved as typed when valid and never when invalid', async () =>
     [down, 'notches', '0', null, 'Enter a whole number from 1 to 100.'],
     [down, 'notches', '101', null, 'Enter a whole number from 1 to 100.'],
     [up, 'notches', '5', { my_wheel: '600' }, null],
-    [hold, 'step', '-1', { my_wheel: '-1' }, null],
-    [hold, 'step', '-1200', { my_wheel: '-1200' }, null],
-    [hold, 'step', '1201', null, stepError],
-    [hold, 'step', '2.5', null, stepError],
-    [hold, 'step', '+60', null, stepError],
+    [hold, 'step', '0,5', { my_wheel: '60' }, null],
+    [hold, 'step', '.01', { my_wheel: '1' }, null],
+    [hold, 'step', '10', { my_wheel: '1200' }, null],
+    [hold, 'step', '10.01', null, stepError],
+    [hold, 'step', '0', null, stepError],
+    [hold, 'step', '-1', null, stepError],
+    [hold, 'step', '1.2345', null, stepError],
     [hold, 'sleep', '10', { my_sleep: '10' }, null],
     [hold, 'sleep', '9', null, 'Enter a whole number from 10 to 10000.'],
     [hold, 'accel', '1000', { my_accel: '1000' }, null],
@@ -455,25 +462,34 @@ test('choosing an icon and a colour saves them and updates the preview', async (
   assert.deepEqual(await page.$$eval('#colours input:checked', (rs) => rs.map((r) => r.value)), ['3']);
 });
 
-test('a chosen image file is sent to the plugin by its decoded path', async () => {
+test('a chosen image file is kept in the key\'s settings by its decoded path, until the icon is chosen again', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'deckmouse-files-'));
   try {
     // The host hands over the full path percent-encoded after C:\fakepath\; a
     // file named with such an encoding makes Chromium produce the same value.
     const cases = [
-      ['%2Fhome%2Fme%2Fmy%20key.png', '/home/me/my key.png'],
-      ['C%3A%5CUsers%5Cme%5Cshot.png', 'C:\\Users\\me\\shot.png'],
-      ['plain.png', 'plain.png'],
+      ['%2Fhome%2Fme%2Fmy%20key.png', '/home/me/my key.png', 'my key.png'],
+      ['C%3A%5CUsers%5Cme%5Cshot.png', 'C:\\Users\\me\\shot.png', 'shot.png'],
+      ['plain.png', 'plain.png', 'plain.png'],
     ];
     await open(KEY);
-    for (const [fileName, want] of cases) {
+    for (const [fileName, want, shown] of cases) {
       const file = path.join(dir, fileName);
       fs.writeFileSync(file, fs.readFileSync(path.join(plugin, 'icons', 'click_left_1red.png')));
       await page.setInputFiles('#image', file);
       assert.equal(await page.inputValue('#image'), 'C:\\fakepath\\' + fileName);
-      assert.deepEqual(await host.nextMessage(),
-        { event: 'sendToPlugin', action: ACTION_UUID, context: UUID, payload: { 'background-image': want } });
+      await expectSave({ ...KEY, my_image: want }, { my_image: want });
+      assert.equal(await page.textContent('#image-name'), shown);
     }
+    // "Use the icon" clears the picture, and so does choosing an icon.
+    await page.click('#image-clear');
+    await expectSave(KEY, { my_image: '' });
+    assert.equal(await page.isVisible('#image-chosen'), false);
+    await page.setInputFiles('#image', path.join(dir, 'plain.png'));
+    await expectSave({ ...KEY, my_image: 'plain.png' }, { my_image: 'plain.png' });
+    await page.selectOption('#icon', 'click_right');
+    await expectSave({ ...KEY, my_icon_name: 'click_right' }, { my_icon_name: 'click_right', my_image: '' },
+      'icons/click_right_6blue.png');
     await host.expectQuiet();
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
@@ -492,7 +508,7 @@ test('every text on the page follows the host language', async () => {
   };
   const showSlots = async () => {
     globalSettings({ slots: { 4: { x: 10, y: 20 } } });
-    await page.waitForSelector('#row-slots:not([hidden])');
+    await page.waitForSelector('#slot-empty:not([hidden])');
   };
   const keys = [
     [KEY, 'sleep', null],
@@ -645,6 +661,25 @@ test('a picked position fills X and Y as given and saves them, and the countdown
   }
 });
 
+test('the key\'s countdown shows in the page while it picks, and goes with the pick', async () => {
+  await open(withCommand('MOUSE_CLICK_AT', 'click_at'));
+  const countdown = async () => page.$eval('#pick-countdown', (e) => (e.hidden ? null : e.textContent));
+  fromPlugin({ countdown: 3 });
+  fromPlugin({ pointer: { x: 1, y: 2, monitor: 1 } }); // handled after it: a marker
+  await page.waitForFunction(() => document.getElementById('pointer').textContent !== '');
+  assert.equal(await countdown(), null, 'no countdown while nothing is picked');
+  await page.click('#pick');
+  await expectToPlugin({ pick: 'position' });
+  for (const n of [3, 2, 1]) {
+    fromPlugin({ countdown: n });
+    await page.waitForFunction((t) => document.getElementById('pick-countdown').textContent === t, `Picking in ${n}…`);
+  }
+  fromPlugin({ picked: { x: 5, y: 6, monitor: 1 } });
+  await expectSave({ ...withCommand('MOUSE_CLICK_AT', 'click_at'), my_offset_x: '5', my_offset_y: '6' },
+    { my_offset_x: '5', my_offset_y: '6' });
+  assert.equal(await countdown(), null);
+});
+
 test('a picked message that is malformed, or reaches a command without a position, changes nothing', async () => {
   const pos = withCommand('MOUSE_CURSOR_POS', 'cursor_place');
   // start, payload, whether the countdown ends
@@ -688,24 +723,28 @@ test('without an answer the page stops waiting for the pick after five seconds',
   await expectToPlugin({ pick: 'position' });
 });
 
-test('the live readout shows where the pointer is, whatever the command', async () => {
-  // command, pointer messages in turn and the text after each
+test('the live readout shows where the pointer is on commands that take a position, as X and Y count', async () => {
+  // command, more settings, pointer messages in turn and the text after each
   const cases = [
-    ['MOUSE_CURSOR_POS', [[{ x: 10, y: 20, monitor: 1 }, '10, 20 on monitor 1'],
+    ['MOUSE_CURSOR_POS', {}, [[{ x: 10, y: 20, monitor: 1 }, '10, 20 on monitor 1'],
       [{ x: 2000, y: -100, monitor: 2 }, '2000, -100 on monitor 2'],
       [{ x: -5, y: 7, monitor: 0 }, '-5, 7, on no monitor'],
       [{ x: 3, y: 4 }, '3, 4, on no monitor']]],
-    ['MOUSE_CURSOR_RESET', [[{ x: 1919, y: 1079, monitor: 1 }, '1919, 1079 on monitor 1']]],
-    ['MOUSE_LEFT_CLICK', [[{ x: 1, y: 1, monitor: 1 }, '1, 1 on monitor 1']]],
+    ['MOUSE_CURSOR_RESET', {}, [[{ x: 1919, y: 1079, monitor: 1 }, '1919, 1079 on monitor 1']]],
+    // X and Y count from monitor 2 (at 1920, -120): so does the readout.
+    ['MOUSE_CLICK_AT', { my_monitor: '2' }, [[{ x: 2000, y: -100, monitor: 2 }, '80, 20 from monitor 2']]],
+    // A click takes no position: the readout stays away.
+    ['MOUSE_LEFT_CLICK', {}, [[{ x: 1, y: 1, monitor: 1 }, '1, 1 on monitor 1']]],
   ];
-  for (const [cmd, steps] of cases) {
-    await open(withCommand(cmd, L.command(cmd).icon));
+  for (const [cmd, more, steps] of cases) {
+    await open(withCommand(cmd, L.command(cmd).icon, more));
     await host.expectQuiet(100);
+    if (more.my_monitor) fromPlugin({ monitors: MONITORS });
     assert.equal(await page.$eval('#row-pointer', (r) => r.hidden), true, `${cmd}: hidden before the first report`);
     for (const [pointer, text] of steps) {
       fromPlugin({ pointer });
       await page.waitForFunction((t) => document.getElementById('pointer').textContent === t, text);
-      assert.equal(await page.$eval('#row-pointer', (r) => r.hidden), false, cmd);
+      assert.equal(await page.$eval('#row-pointer', (r) => r.hidden), !L.showsReadouts(cmd), cmd);
     }
     // The readout is only shown: it saves and sends nothing.
     await host.expectQuiet(100);
@@ -740,7 +779,7 @@ test('the monitors the plugin lists are shown and are the numbers the choice off
   assert.deepEqual((await choices()).map(([v]) => v), ['', '1', '2', 'cursor']);
   assert.equal(await invalid(), 'false');
 
-  // A later list replaces the earlier one; a command without a monitor choice still shows the list.
+  // A later list replaces the earlier one; a command without a position does not show it.
   fromPlugin({ monitors: [{ ...MONITORS[0], primary: false }] });
   await page.waitForFunction(() => document.querySelectorAll('#monitors li').length === 1);
   assert.deepEqual(await choices(), [['', 'Whole desktop'], ['1', 'Monitor 1'], ['2', 'Monitor 2 (not connected)'],
@@ -749,7 +788,7 @@ test('the monitors the plugin lists are shown and are the numbers the choice off
   await page.selectOption('#command', 'MOUSE_LEFT_CLICK');
   await expectSave(KEY, { my_mouse_event: 'MOUSE_LEFT_CLICK', my_icon_name: 'click_left', my_monitor: '' },
     'icons/click_left_6blue.png');
-  assert.deepEqual(await visibleRows(), ['sleep', 'repeat', 'modifiers', 'monitors']);
+  assert.deepEqual(await visibleRows(), ['sleep', 'repeat', 'modifiers']);
   await host.expectQuiet();
 });
 
@@ -927,7 +966,8 @@ test('the plugin\'s check of the steps is shown line by line, with a text per pr
     ['Line 70: up left', 'One step too many: a sequence has at most 64.'],
     ['Line 71: zoom 2', 'The plugin cannot read this step.'],
   ]);
-  assert.equal(await page.textContent('#steps-summary'), 'Steps: 64; waits: 1.5 s in all.');
+  // Steps that do not all parse never run: the page says so rather than count them.
+  assert.equal(await page.textContent('#steps-summary'), 'This key does nothing until line 2 is fixed.');
   assert.equal(await page.getAttribute('#steps', 'aria-invalid'), 'true');
 
   // A clean check clears the list; a malformed one clears the check.
@@ -946,31 +986,42 @@ function globalSettings(settings) {
 }
 
 async function slotLines() {
-  return page.$$eval('#slots li', (ls) => ls.map((l) => l.textContent));
+  return page.$$eval('#slot option', (os) => os.map((o) => o.textContent));
 }
 
-test('a save or restore key shows what each slot holds, from the global settings', async () => {
+const emptySlotShown = async () => page.$eval('#slot-empty', (e) => !e.hidden);
+
+test('each slot in the list shows what it holds, and a restore key says when its slot is empty', async () => {
   const restore = withCommand('MOUSE_POS_RESTORE', 'pos_restore', { my_slot: '2' });
   await open(restore);
   await expectGlobalSettingsAsked();
   assert.equal(await page.inputValue('#slot'), '2');
-  assert.equal(await page.$eval('#row-slots', (r) => r.hidden), true, 'hidden until the host answers');
+  assert.deepEqual(await slotLines(), L.SLOTS.map((n) => `Slot ${n}`), 'numbers until the host answers');
+  assert.equal(await emptySlotShown(), false, 'not called empty before the host answers');
 
   globalSettings({ slots: { 1: { x: 120, y: 45 }, 3: { x: -1920, y: 1079 } } });
-  await page.waitForSelector('#row-slots:not([hidden])');
+  await page.waitForFunction(() => document.querySelector('#slot option').textContent !== 'Slot 1');
   assert.deepEqual(await slotLines(), ['Slot 1: 120, 45', 'Slot 2: empty', 'Slot 3: -1920, 1079', 'Slot 4: empty',
     'Slot 5: empty', 'Slot 6: empty', 'Slot 7: empty', 'Slot 8: empty', 'Slot 9: empty']);
+  assert.equal(await emptySlotShown(), true);
+  assert.equal(await page.textContent('#slot-empty'), 'Nothing is saved here yet: the key shows an alert.');
 
   // The host passes on what a save key stored.
   globalSettings({ slots: { 1: { x: 120, y: 45 }, 2: { x: 7, y: 8 }, 3: { x: -1920, y: 1079 } } });
-  await page.waitForFunction(() => document.querySelectorAll('#slots li')[1].textContent === 'Slot 2: 7, 8');
+  await page.waitForFunction(() => document.querySelectorAll('#slot option')[1].textContent === 'Slot 2: 7, 8');
+  assert.equal(await emptySlotShown(), false);
   // Global settings without slots: all empty.
   globalSettings({});
-  await page.waitForFunction(() => document.querySelectorAll('#slots li')[0].textContent === 'Slot 1: empty');
+  await page.waitForFunction(() => document.querySelector('#slot option').textContent === 'Slot 1: empty');
 
   await page.selectOption('#slot', '9');
   await expectSave({ ...restore, my_slot: '9' }, { my_slot: '9' });
-  assert.deepEqual(await optionLabels('slot'), L.SLOTS.map((n) => [n, `Slot ${n}`]));
+  assert.equal(await emptySlotShown(), true);
+  // A save key's slot may well be empty: that is what it is for.
+  await page.selectOption('#command', 'MOUSE_POS_SAVE');
+  await expectSave({ ...withCommand('MOUSE_POS_SAVE', 'pos_save'), my_slot: '9' },
+    { my_mouse_event: 'MOUSE_POS_SAVE', my_icon_name: 'pos_save' }, 'icons/pos_save_6blue.png');
+  assert.equal(await emptySlotShown(), false);
   await host.expectQuiet();
 });
 
@@ -990,5 +1041,5 @@ test('only a page that shows slots asks for them, once', async () => {
   await expectSave(KEY, { my_mouse_event: 'MOUSE_LEFT_CLICK', my_icon_name: 'click_left' }, 'icons/click_left_6blue.png');
   globalSettings({ slots: { 1: { x: 1, y: 2 } } });
   await host.expectQuiet();
-  assert.equal(await page.$eval('#row-slots', (r) => r.hidden), true);
+  assert.equal(await emptySlotShown(), false);
 });

@@ -172,7 +172,7 @@ describe('the settings page driving the running plugin', { skip: SKIP }, () => {
     const pos = { ...KEY, my_mouse_event: 'MOUSE_CURSOR_POS' };
 
     let mark = pageMark();
-    await page.selectOption('#command', { label: 'Place cursor at a position' });
+    await page.selectOption('#command', { label: 'Place cursor' });
     await expectSave(mark, pos, { my_mouse_event: 'MOUSE_CURSOR_POS' });
     // Before any position is typed the key already uses the stored one.
     assert.deepEqual(await pressFrom(context, 1300, 700), { x: 10, y: 20 });
@@ -318,9 +318,11 @@ describe('the settings page driving the running plugin', { skip: SKIP }, () => {
     const mark = pageMark();
     await page.setInputFiles('#image', stand);
     assert.equal(await page.inputValue('#image'), 'C:\\fakepath\\' + encodeURIComponent(picture));
-    assert.deepEqual(await pageMessages(mark, 1),
-      [{ event: 'sendToPlugin', action: ACTION_UUID, context: uuid, payload: { 'background-image': picture } }]);
-    assert.deepEqual(session.host.keys.get(context).settings, KEY, 'a picture is not a setting');
+    // The picture is kept in the key's settings, so that it shows at every appearance.
+    assert.deepEqual(await pageMessages(mark, 2), [
+      { event: 'setSettings', context: uuid, payload: { ...KEY, my_image: picture } },
+      { event: 'sendToPlugin', action: ACTION_UUID, context: uuid, payload: { my_image: picture } }]);
+    assert.deepEqual(session.host.keys.get(context).settings, { ...KEY, my_image: picture });
 
     const images = await imagesSince(context, since);
     assert.equal(images.length, 1, `${images.length} images`);
@@ -337,7 +339,7 @@ describe('the settings page driving the running plugin', { skip: SKIP }, () => {
       [...L.MEMBERS, 'my_steps']);
     await page.waitForFunction(() => document.querySelector('#steps-problems li')?.textContent
       === 'Line 2: clik leftNot a step: the first word is none of the step words.', null, { timeout: 5000 });
-    assert.equal(await page.textContent('#steps-summary'), 'Steps: 1; waits: 0 s in all.');
+    assert.equal(await page.textContent('#steps-summary'), 'This key does nothing until line 2 is fixed.');
     // Steps that do not all parse: the key does nothing.
     assert.deepEqual(await pressFrom(context, 300, 400), { x: 300, y: 400 });
 
@@ -357,18 +359,20 @@ describe('the settings page driving the running plugin', { skip: SKIP }, () => {
     const context = 'key-restore';
     const { page, uuid } = await openKey(context, KEY);
     const mark = pageMark();
-    await page.selectOption('#command', { label: 'Restore cursor position' });
+    await page.selectOption('#command', { label: 'Restore position' });
     const restore = { ...KEY, my_mouse_event: 'MOUSE_POS_RESTORE' };
     assert.deepEqual(await pageMessages(mark, 3), [
       { event: 'setSettings', context: uuid, payload: restore },
       { event: 'sendToPlugin', action: ACTION_UUID, context: uuid, payload: { my_mouse_event: 'MOUSE_POS_RESTORE' } },
       { event: 'getGlobalSettings', context: uuid },
     ]);
-    await page.waitForSelector('#row-slots:not([hidden])', { timeout: 5000 });
-    const slot3 = () => page.$eval('#slots', (list) => list.children[2].textContent);
+    // Each slot's option says what it holds.
+    await page.waitForFunction(() => document.querySelector('#slot option').textContent === 'Slot 1: empty',
+      null, { timeout: 5000 });
+    const slot3 = () => page.$eval('#slot', (list) => list.options[2].textContent);
 
     await pressFrom(save, 321, 123);
-    await page.waitForFunction(() => document.querySelector('#slots').children[2].textContent === 'Slot 3: 321, 123',
+    await page.waitForFunction(() => document.querySelector('#slot').options[2].textContent === 'Slot 3: 321, 123',
       null, { timeout: 5000 });
     assert.equal(await slot3(), 'Slot 3: 321, 123');
 

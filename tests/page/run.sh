@@ -59,7 +59,7 @@ fi
 
 # One file at a time: the machine has two cores and Chromium wants one of them.
 "$repo/tools/run-node-tests.sh" 300 logic.test.mjs manifest.test.mjs macho.test.mjs bundle.test.mjs package.test.mjs \
-  page.test.mjs dial-page.test.mjs
+  page.test.mjs dial-page.test.mjs fit.test.mjs
 
 if [[ -n "${LINUX_EXE:-}" && -f "$LINUX_EXE" && -x "$LINUX_EXE" ]]; then
   "$repo/tools/require-programs.sh" Xvfb xdotool

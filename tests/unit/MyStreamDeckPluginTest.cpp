@@ -51,6 +51,22 @@ TEST_F(PluginTest, PressPerformsTheSettingsStoredAtAppearance) {
 
 // The connection goes on while a press waits out its passes, and what came
 // after the press changes nothing of it.
+// The actions by function share the "Mouse" action's settings and its
+// command handling: their keys act on what they store, whatever the action.
+TEST_F(PluginTest, EveryKeyActionRunsTheCommandItsSettingsName) {
+    for (const char* action : {"org.deckmouse.mouse", "org.deckmouse.click", "org.deckmouse.move",
+                               "org.deckmouse.sequence", "org.deckmouse.keepawake"}) {
+        SCOPED_TRACE(action);
+        plugin.OnWillAppear(action, "key", Appearance(Settings("MOUSE_CURSOR_POS", "1", "2")), "device");
+        plugin.OnKeyDown(action, "key", json(), "device");
+        plugin.WaitForKeyCommands();
+        EXPECT_EQ(Describe(TakeInputCalls()), kPlacedAt12);
+        plugin.OnSendToPlugin(action, "key", json{{"my_offset_x", "5"}}, "");
+        EXPECT_EQ(Press("key"), (std::vector<Injected>{{"SetCursorPos", {5, 2}}}));
+        plugin.OnWillDisappear(action, "key", json(), "device");
+    }
+}
+
 TEST_F(PluginTest, PressReturnsAtOnceAndLaterPressesTakeEffectInArrivalOrder) {
     plugin.OnWillAppear("", "click", Appearance(Settings("MOUSE_LEFT_CLICK")), "");
     plugin.OnWillAppear("", "place", Appearance(Settings("MOUSE_CURSOR_POS", "1", "2")), "");
@@ -202,6 +218,30 @@ TEST_F(PluginTest, MissingIconIsReportedAndUnreadableImageStillStoresTheUpdate) 
               }),
               "Unable to open file icons\\arrow_2red.png\nUnable to open file no/such/image.png\n");
     EXPECT_EQ(Press("key"), (std::vector<Injected>{{"SetCursorPos", {1, 9}}}));
+}
+
+// The user's own picture is tried before the icon at every appearance (the
+// icon stands in while it cannot be read), until a clear brings the icon back.
+TEST_F(PluginTest, CustomImageIsShownAtEveryAppearanceUntilCleared) {
+    json settings = Settings("MOUSE_CURSOR_POS");
+    settings["my_icon_name"] = "arrow";
+    settings["my_icon_color"] = "red";
+    settings["my_icon_color_id"] = "2";
+    settings["my_image"] = "mine.png";
+    const std::string both = "Unable to open file mine.png\nUnable to open file icons\\arrow_2red.png\n";
+    EXPECT_EQ(ConsoleOutputOf([&] { plugin.OnWillAppear("", "key", Appearance(settings), ""); }), both);
+    EXPECT_EQ(ConsoleOutputOf([&] {
+                  plugin.OnWillDisappear("", "key", json(), "");
+                  plugin.OnWillAppear("", "key", Appearance(settings), "");
+              }),
+              both)
+        << "a page switch shows the picture again";
+    EXPECT_EQ(ConsoleOutputOf([&] { plugin.OnSendToPlugin("", "key", json{{"my_image", "other.png"}}, ""); }),
+              "Unable to open file other.png\nUnable to open file icons\\arrow_2red.png\n");
+    EXPECT_EQ(ConsoleOutputOf([&] { plugin.OnSendToPlugin("", "key", json{{"my_offset_x", "4"}}, ""); }), "")
+        << "other members leave the image alone";
+    EXPECT_EQ(ConsoleOutputOf([&] { plugin.OnSendToPlugin("", "key", json{{"my_image", ""}}, ""); }),
+              "Unable to open file icons\\arrow_2red.png\n");
 }
 
 TEST_F(PluginTest, IconNeedsBothNameAndColour) {

@@ -87,15 +87,16 @@ protected:
     SettingsPageFeed feed{connection.Channel()};
 };
 
+// Each second of the countdown shows on the key and in its page.
 TEST_F(SettingsPageFeedTest, CountdownTitlesThenThePickedPositionAndTheKeysOwnTitle) {
     feed.StartPick("key");
-    EXPECT_EQ(connection.Take(), (std::vector<json>{Title("key", "3")}));
+    EXPECT_EQ(connection.Take(), (std::vector<json>{Title("key", "3"), ToPage("key", {{"countdown", 3}})}));
     connection.Advance(999);
     EXPECT_TRUE(connection.Take().empty());
     connection.Advance(1);
-    EXPECT_EQ(connection.Take(), (std::vector<json>{Title("key", "2")}));
+    EXPECT_EQ(connection.Take(), (std::vector<json>{Title("key", "2"), ToPage("key", {{"countdown", 2}})}));
     connection.Advance(1000);
-    EXPECT_EQ(connection.Take(), (std::vector<json>{Title("key", "1")}));
+    EXPECT_EQ(connection.Take(), (std::vector<json>{Title("key", "1"), ToPage("key", {{"countdown", 1}})}));
     recording::SetCursor(300, 200);  // where the user went meanwhile
     connection.Advance(1000);
     EXPECT_EQ(connection.Take(),
@@ -154,8 +155,8 @@ TEST_F(SettingsPageFeedTest, StartingAgainRestartsTheOneCountdown) {
     feed.StartPick("key");
     connection.Advance(3000);
     EXPECT_EQ(connection.Take(),
-              (std::vector<json>{Title("key", "3"), Title("key", "2"), Title("key", "3"), Title("key", "2"),
-                                 Title("key", "1"), Title("key", nullptr),
+              (std::vector<json>{Title("key", "3"), ToPage("key", {{"countdown", 3}}), Title("key", "2"), ToPage("key", {{"countdown", 2}}), Title("key", "3"), ToPage("key", {{"countdown", 3}}), Title("key", "2"), ToPage("key", {{"countdown", 2}}),
+                                 Title("key", "1"), ToPage("key", {{"countdown", 1}}), Title("key", nullptr),
                                  ToPage("key", {{"picked", {{"x", -1000}, {"y", 500}, {"monitor", 2}}}})}));
 }
 
@@ -178,11 +179,14 @@ TEST_F(SettingsPageFeedTest, EveryEndOfAPickGivesTheTitleBack) {
             if (title) feed.TitleChanged("key", *title);
             feed.StartPick("key");
             connection.Advance(1000);
-            EXPECT_EQ(connection.Take(), (std::vector<json>{Title("key", "3"), Title("key", "2")}));
+            EXPECT_EQ(connection.Take(), (std::vector<json>{Title("key", "3"), ToPage("key", {{"countdown", 3}}),
+                                                            Title("key", "2"), ToPage("key", {{"countdown", 2}})}));
             end();
             connection.Advance(5000);
             std::vector<json> sent = connection.Take();
-            sent.erase(std::remove(sent.begin(), sent.end(), Title("key", "1")), sent.end());
+            for (const json& last : {Title("key", "1"), ToPage("key", {{"countdown", 1}})}) {
+                sent.erase(std::remove(sent.begin(), sent.end(), last), sent.end());
+            }
             ASSERT_FALSE(sent.empty());
             EXPECT_EQ(sent.front(), Title("key", title ? title->c_str() : nullptr));
             EXPECT_EQ(sent.size(), std::string(name) == "countdown over" ? 2u : 1u);

@@ -68,6 +68,8 @@ void SettingsPageFeed::CountDown(const std::string& context, unsigned run, int r
         return;
     }
     SetTitle(context, std::to_string(remaining));
+    // The user watches the screen and the page rather than the key.
+    SendToPage(context, {{"countdown", remaining}});
     channel.runAfter(1000, [this, context, run, remaining] { CountDown(context, run, remaining - 1); });
 }
 

@@ -18,7 +18,7 @@ const LINUX_ONLY = ['CodePathLin', 'CodePaths'];
 const TRIPLE_RE = /^[a-z0-9_]+-[a-z0-9_]+-linux-[a-z0-9_]+$/;
 const ACTION_REQUIRED = ['Icon', 'Name', 'States', 'UUID'];
 const ACTION_OPTIONAL = ['Tooltip', 'PropertyInspectorPath', 'Controllers', 'Encoder', 'DisableAutomaticStates',
-  'UserTitleEnabled', 'SupportedInMultiActions'];
+  'UserTitleEnabled', 'SupportedInMultiActions', 'VisibleInActionsList'];
 const STATE_REQUIRED = ['Image'];
 const STATE_OPTIONAL = [];
 const CONTROLLERS = ['Keypad', 'Encoder'];
@@ -206,7 +206,8 @@ function checkAction(a, where, pluginUuid, dir, seen, errors) {
       seen.add(a.UUID);
     }
   }
-  if ('Icon' in a) checkImage(a.Icon, `${where}.Icon`, dir, errors);
+  // The action list's icons: 20x20, 40x40 at @2x.
+  if ('Icon' in a) checkImage(a.Icon, `${where}.Icon`, dir, errors, [20, 20]);
   if ('Controllers' in a) {
     if (!Array.isArray(a.Controllers) || a.Controllers.length === 0
         || a.Controllers.some((c) => !CONTROLLERS.includes(c))) {
@@ -219,7 +220,7 @@ function checkAction(a, where, pluginUuid, dir, seen, errors) {
     if (!onDial) errors.push(`${where}: Encoder object without the Encoder controller`);
     checkEncoder(a.Encoder, `${where}.Encoder`, dir, errors);
   }
-  for (const k of ['DisableAutomaticStates', 'UserTitleEnabled', 'SupportedInMultiActions']) {
+  for (const k of ['DisableAutomaticStates', 'UserTitleEnabled', 'SupportedInMultiActions', 'VisibleInActionsList']) {
     if (k in a && typeof a[k] !== 'boolean') errors.push(`${where}: ${k} must be true or false`);
   }
   if ('PropertyInspectorPath' in a) checkFile(a.PropertyInspectorPath, `${where}.PropertyInspectorPath`, dir, errors);

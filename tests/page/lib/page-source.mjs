@@ -26,7 +26,7 @@ export function pageStrings() {
     set.add(c.label);
     for (const id of Object.keys(c.fields)) {
       const shape = logic.fieldShape(c.name, id);
-      for (const text of [shape.caption, shape.help, shape.empty]) if (text) set.add(text);
+      for (const text of [shape.caption, shape.help, shape.empty, ...Object.values(shape.options || {})]) if (text) set.add(text);
     }
     const help = logic.helpFor(c.name);
     if (help) set.add(help);
@@ -36,6 +36,7 @@ export function pageStrings() {
   for (const i of iconData.icons) set.add(i.label);
   for (const p of iconData.palette) set.add(p.label);
   set.add(logic.INVALID_NUMBER);
+  set.add(logic.INVALID_NOTCHES);
   for (const text of Object.values(logic.TEXTS)) set.add(text);
   for (const labels of Object.values(logic.MODIFIER_LABELS)) for (const text of Object.values(labels)) set.add(text);
   for (const text of [...Object.values(logic.STEP_PROBLEMS), logic.STEP_PROBLEM_OTHER]) set.add(text);
