@@ -105,10 +105,63 @@ section "quarantine"
 if [ "$mac" = no ]; then
   skip "not on a Mac"
 elif xattr -p com.apple.quarantine "$plugin" >/dev/null 2>&1 || xattr -p com.apple.quarantine "$exe" >/dev/null 2>&1; then
-  note "the folder carries com.apple.quarantine (it came through a browser): whether the plugin starts below is item 8 of the README's list"
+  note "the folder carries com.apple.quarantine (it came through a browser): whether the plugin starts below is item 7 of the README's list"
 else
   note "no quarantine attribute on the folder or the executable"
 fi
+
+# What the host and the window saw of the run, once the plugin registered.
+judge_run() {
+  alerts=$(grep '^alert ' "$work/host" | cut -d' ' -f2- | tr '\n' ',')
+  [ -z "$alerts" ] && ok "no key showed the alert" || bad "keys showed the alert: $alerts (see the plugin's log below)"
+  host "pointer $middle_x $spot_y" && ok "the pointer placed at $middle_x,$spot_y, as the plugin reads it" ||
+    bad "the pointer placed: $(grep '^pointer' "$work/host") where $middle_x $spot_y was asked"
+  guardian=$(sed -n 's/^guardian //p' "$work/host")
+  [ -n "$guardian" ] && [ "$guardian" != none ] && ok "a guardian ran beside the plugin (process $guardian)" ||
+    bad "no guardian ran beside the plugin"
+  grep -q '^killed ' "$work/host" && ok "the plugin killed with a drag lock held" || bad "the plugin was not killed: $(tail -1 "$work/host")"
+  [ "$guardian_gone" = yes ] && ok "no deckmouse process left after the kill: the guardian ended" ||
+    bad "a deckmouse process is left after the kill: $(pgrep -fl -- "^$exe" | tr '\n' ' ')"
+
+  if [ "$mac" = yes ]; then
+    events="$work/events"
+    # An event of the kind and button at a spot (within a point), with extra
+    # words it must hold.
+    seen() {
+      awk -v kind="$1" -v button="$2" -v x="$3" -v y="$4" -v extra="${5:-}" '
+        $1 == kind && $2 == button && ($3 - x) ^ 2 <= 1 && ($4 - y) ^ 2 <= 1 && (extra == "" || index($0, extra)) {found = 1}
+        END {exit !found}' "$events"
+    }
+    seen down 0 "$left_x" "$spot_y" clicks=1 && seen up 0 "$left_x" "$spot_y" && ok "a click" ||
+      bad "no click at $left_x,$spot_y"
+    seen down 0 "$right_x" "$spot_y" clicks=2 && ok "a double-click (click count 2)" ||
+      bad "no double-click at $right_x,$spot_y"
+    if awk '$1 == "drag" && $2 == 0 && ($6 != "dx=0" || $7 != "dy=0") {found = 1} END {exit !found}' "$events" &&
+      seen up 0 "$right_x" "$spot_y"; then
+      ok "a drag lock's drag, with motion, let go of at $right_x,$spot_y"
+    else
+      bad "no drag with motion ending at $right_x,$spot_y"
+    fi
+    up=$(awk '$1 == "scroll" && $4 ~ /^dy=[0-9.]+$/ && $4 != "dy=0" {print; exit}' "$events")
+    [ -n "$up" ] && ok "a scroll up: $up" || bad "no upward scroll (wheel 360): $(grep scroll "$events" | head -2 | tr '\n' ' ')"
+    right=$(awk '$1 == "scroll" && $5 ~ /^dx=-/ {print; exit}' "$events")
+    [ -n "$right" ] && ok "a scroll right: $right" || bad "no scroll right (hwheel 240)"
+    seen down 0 "$middle_x" "$spot_y" flags=command && ok "a Command-click" ||
+      bad "no Command-click at $middle_x,$spot_y"
+    # The kill came with the left button down: only the guardian's release
+    # can make the presses and releases even.
+    last=$(tail -1 "$events")
+    if awk '$1 == "down" && $2 == 0 {d++} $1 == "up" && $2 == 0 {u++} END {exit !(d > 0 && d == u)}' "$events" &&
+      [ "${last%% *}" = up ]; then
+      ok "the guardian let go of the left button after the kill: $last"
+    else
+      bad "the left button was not let go of after the kill; the window's last event: $last"
+    fi
+    note "inverted=1 on the scrolls means that \"Natural scrolling\" is on; a posted wheel scrolls the same way whatever the setting"
+  else
+    skip "what a window saw: only on a Mac"
+  fi
+}
 
 section "the plugin under a tiny host"
 if [ "$consent" != yes ]; then
@@ -151,48 +204,11 @@ else
   spot_y=$(awk -v a="$ay" -v h="$ah" 'BEGIN {print int(a + h * 0.5)}')
   left_x=$(spot_x 0.25) middle_x=$(spot_x 0.5) right_x=$(spot_x 0.75)
   host() { grep -q "^$1\$" "$work/host"; }
-  host registered && ok "the plugin registered" || bad "the plugin did not register: $(head -3 "$work/host")"
-  alerts=$(grep '^alert ' "$work/host" | cut -d' ' -f2- | tr '\n' ',')
-  [ -z "$alerts" ] && ok "no key showed the alert" || bad "keys showed the alert: $alerts (see the plugin's log below)"
-  host "pointer $middle_x $spot_y" && ok "the pointer placed at $middle_x,$spot_y, as the plugin reads it" ||
-    bad "the pointer placed: $(grep '^pointer' "$work/host") where $middle_x $spot_y was asked"
-  grep -q '^killed ' "$work/host" && ok "the plugin killed with a drag lock held" || bad "the plugin was not killed: $(tail -1 "$work/host")"
-  [ "$guardian_gone" = yes ] && ok "no deckmouse process left after the kill: the guardian ended" ||
-    bad "a deckmouse process is left after the kill: $(pgrep -fl -- "^$exe" | tr '\n' ' ')"
-
-  if [ "$mac" = yes ]; then
-    events="$work/events"
-    # An event of the kind and button at a spot (within a point), with extra
-    # words it must hold.
-    seen() {
-      awk -v kind="$1" -v button="$2" -v x="$3" -v y="$4" -v extra="${5:-}" '
-        $1 == kind && $2 == button && ($3 - x) ^ 2 <= 1 && ($4 - y) ^ 2 <= 1 && index($0, extra) {found = 1}
-        END {exit !found}' "$events"
-    }
-    seen down 0 "$left_x" "$spot_y" clicks=1 && seen up 0 "$left_x" "$spot_y" && ok "a click" ||
-      bad "no click at $left_x,$spot_y"
-    seen down 0 "$right_x" "$spot_y" clicks=2 && ok "a double-click (click count 2)" ||
-      bad "no double-click at $right_x,$spot_y"
-    if awk '$1 == "drag" && $2 == 0 && ($6 != "dx=0" || $7 != "dy=0") {found = 1} END {exit !found}' "$events" &&
-      seen up 0 "$right_x" "$spot_y"; then
-      ok "a drag lock's drag, with motion, let go of at $right_x,$spot_y"
-    else
-      bad "no drag with motion ending at $right_x,$spot_y"
-    fi
-    up=$(awk '$1 == "scroll" && $5 ~ /^dy=[0-9.]+$/ && $5 != "dy=0" {print; exit}' "$events")
-    [ -n "$up" ] && ok "a scroll up: $up" || bad "no upward scroll (wheel 360): $(grep scroll "$events" | head -2 | tr '\n' ' ')"
-    right=$(awk '$1 == "scroll" && $6 ~ /^dx=-/ {print; exit}' "$events")
-    [ -n "$right" ] && ok "a scroll right: $right" || bad "no scroll right (hwheel 240)"
-    seen down 0 "$middle_x" "$spot_y" flags=command && ok "a Command-click" ||
-      bad "no Command-click at $middle_x,$spot_y"
-    last=$(tail -1 "$events")
-    case "$last" in
-      "up 0 "*) ok "the guardian let go of the left button after the kill: $last" ;;
-      *) bad "the left button was not let go of after the kill; the window's last event: $last" ;;
-    esac
-    note "inverted=1 on the scrolls means that \"Natural scrolling\" is on; a posted wheel scrolls the same way whatever the setting"
+  if host registered; then
+    ok "the plugin registered"
+    judge_run
   else
-    skip "what a window saw: only on a Mac"
+    bad "the plugin did not register: $(head -3 "$work/host")"
   fi
   if [ "$failed" -gt 0 ]; then
     echo "-- the host's steps:"; cat "$work/host"

@@ -4,7 +4,7 @@
 # that a window can see what the plugin's input did. Core Perl only, as every
 # macOS has it (Node.js is not on every Mac). Prints one line per step and
 # what the plugin answered:
-#   registered | pressed NAME | alert NAME | pointer X Y | killed PID | FAIL why
+#   registered | pressed NAME | alert NAME | pointer X Y | guardian PIDS | killed PID | FAIL why
 #
 #   perl host.pl --exe bin/deckmouse-macos --folder org.deckmouse.sdPlugin \
 #                --area X,Y,W,H [--kill] [--log FILE]
@@ -203,6 +203,11 @@ press(key('command-click', my_mouse_event => 'MOUSE_SEQUENCE', my_modifiers => '
 if ($kill) {
   press($to_start);
   press($lock, 0.3);
+  # The guardian: another process of the same executable.
+  open my $listing, '-|', 'pgrep', '-f', "^$exe" or fail('no pgrep');
+  my @guardians = grep { $_ != $plugin } map { /(\d+)/ ? $1 : () } <$listing>;
+  close $listing;
+  print 'guardian ', (@guardians ? "@guardians" : 'none'), "\n";
   kill 'KILL', $plugin;
   waitpid $plugin, 0;
   print "killed $plugin\n";
