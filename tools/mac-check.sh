@@ -8,7 +8,8 @@
 #             Stream Deck installed)
 #   --tests   a folder holding deckmouse_unit_tests and
 #             deckmouse_macos_backend_tests from build/macos-arm64/tests
-#   --exe     the plugin executable (default: bin/deckmouse-macos in the folder)
+#   --exe     the executable the host runs (default: bin/deckmouse-macos in
+#             the folder, which the executable's checks read in any case)
 #   --yes     consent given: the plugin clicks, drags and scrolls in a window
 #             this script opens, then is killed with a button held
 #
@@ -18,7 +19,8 @@
 # with consent and Stream Deck closed, runs the plugin under a tiny host
 # (tools/mac-check/host.pl) against a window that records what it receives
 # (tools/mac-check/window.js), and prints what worked. Elsewhere than on a Mac
-# only the host runs, against the plugin given by --exe, with no window.
+# only the unit tests, `file` and the host run, the host against the plugin
+# given by --exe, with no window.
 # Exit status: 0 when nothing failed.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -73,38 +75,41 @@ else
 fi
 
 section "the executable"
-if [ ! -f "$exe" ]; then
-  bad "no executable at $exe"
-elif [ "$mac" = no ]; then
-  skip "lipo, otool, vtool and codesign: not on a Mac"
+package_exe="$plugin/bin/deckmouse-macos"
+if [ ! -f "$package_exe" ]; then
+  bad "no executable at $package_exe"
 else
-  description=$(file -b "$exe")
+  description=$(file -b "$package_exe")
   case "$description" in
-    *"universal binary with 2 architectures"*x86_64*arm64*) ok "file: both slices ($description)" ;;
+    *"universal binary with 2 architectures"*x86_64*arm64*) ok "file: a universal binary of x86_64 and arm64" ;;
     *) bad "file: $description" ;;
   esac
   # Without the command line tools these are stubs that offer to install them.
-  if xcode-select -p >/dev/null 2>&1; then
-    archs=$(lipo -archs "$exe" 2>&1)
+  if [ "$mac" = no ]; then
+    skip "lipo, otool, vtool and codesign: not on a Mac"
+  elif xcode-select -p >/dev/null 2>&1; then
+    archs=$(lipo -archs "$package_exe" 2>&1)
     [ "$archs" = "x86_64 arm64" ] && ok "lipo -archs: $archs" || bad "lipo -archs: $archs"
     for arch in x86_64 arm64; do
-      libraries=$(otool -arch "$arch" -L "$exe" | tail -n +2 | awk '{print $1}' | tr '\n' ' ')
+      libraries=$(otool -arch "$arch" -L "$package_exe" | tail -n +2 | awk '{print $1}' | tr '\n' ' ')
       [ "$libraries" = "/usr/lib/libSystem.B.dylib " ] && ok "otool -L ($arch): libSystem alone" ||
         bad "otool -L ($arch): $libraries"
-      minos=$(vtool -arch "$arch" -show-build "$exe" 2>&1 | awk '$1 == "minos" {print $2}')
+      minos=$(vtool -arch "$arch" -show-build "$package_exe" 2>&1 | awk '$1 == "minos" {print $2}')
       [ "$minos" = 11.0 ] && ok "vtool -show-build ($arch): macOS 11.0" || bad "vtool -show-build ($arch): minos '$minos'"
     done
   else
     skip "lipo, otool and vtool: the command line tools are not installed (xcode-select --install)"
   fi
-  if signature=$(codesign -v "$exe" 2>&1); then ok "codesign -v: valid"; else bad "codesign -v: $signature"; fi
-  codesign -dv "$exe" 2>&1 | grep -q 'Signature=adhoc' && note "signed ad hoc, as built"
+  if [ "$mac" = yes ]; then
+    if signature=$(codesign -v "$package_exe" 2>&1); then ok "codesign -v: valid"; else bad "codesign -v: $signature"; fi
+    codesign -dv "$package_exe" 2>&1 | grep -q 'Signature=adhoc' && note "signed ad hoc, as built"
+  fi
 fi
 
 section "quarantine"
 if [ "$mac" = no ]; then
   skip "not on a Mac"
-elif xattr -p com.apple.quarantine "$plugin" >/dev/null 2>&1 || xattr -p com.apple.quarantine "$exe" >/dev/null 2>&1; then
+elif xattr -p com.apple.quarantine "$plugin" >/dev/null 2>&1 || xattr -p com.apple.quarantine "$package_exe" >/dev/null 2>&1; then
   note "the folder carries com.apple.quarantine (it came through a browser): whether the plugin starts below is item 7 of the README's list"
 else
   note "no quarantine attribute on the folder or the executable"

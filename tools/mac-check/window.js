@@ -7,10 +7,16 @@
 // "scroll X Y dy=DY dx=DX inverted=0|1".
 ObjC.import('Cocoa');
 
+// AppKit's values, as numbers: enumerations are not bridged on every macOS.
+const kActivationPolicyRegular = 0;
+const kStyleMaskTitled = 1;
+const kBackingStoreBuffered = 2;
+const kEventTypesUpTo31 = 0xfffffffe;  // every event type a window needs here
+
 function run(argv) {
   const [eventsFile, areaFile, stopFile] = argv;
   const app = $.NSApplication.sharedApplication;
-  app.setActivationPolicy($.NSApplicationActivationPolicyRegular);
+  app.setActivationPolicy(kActivationPolicyRegular);
   const mainHeight = $.NSScreen.screens.objectAtIndex(0).frame.size.height;
   const lines = [];
   const write = (file, text) =>
@@ -63,7 +69,7 @@ function run(argv) {
 
   const content = $.NSMakeRect(160, 160, 900, 420);
   win = $.NSWindow.alloc.initWithContentRectStyleMaskBackingDefer(
-    content, $.NSWindowStyleMaskTitled, $.NSBackingStoreBuffered, false);
+    content, kStyleMaskTitled, kBackingStoreBuffered, false);
   win.title = 'deckmouse check: leave the mouse alone';
   win.contentView = $.DeckmouseCheckView.alloc.initWithFrame(content);
   win.makeKeyAndOrderFront(null);
@@ -77,7 +83,7 @@ function run(argv) {
   const until = Date.now() + 180000;
   while (Date.now() < until && !fileManager.fileExistsAtPath(stopFile)) {
     const event = app.nextEventMatchingMaskUntilDateInModeDequeue(
-      $.NSEventMaskAny, $.NSDate.dateWithTimeIntervalSinceNow(0.1), $.NSDefaultRunLoopMode, true);
+      kEventTypesUpTo31, $.NSDate.dateWithTimeIntervalSinceNow(0.1), $.NSDefaultRunLoopMode, true);
     if (!event.isNil()) app.sendEvent(event);
   }
   win.close;
