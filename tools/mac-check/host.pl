@@ -102,6 +102,7 @@ sub take_frame {
 }
 
 my %name_of;    # context -> the step's name
+my %payload_of; # context -> what willAppear said of the key
 my @pointers;   # the pointer places the plugin reported
 
 # Takes the plugin's messages for `seconds`, answering pings.
@@ -118,6 +119,11 @@ sub listen_for {
       my $event = $message->{event} // '';
       my $context = $message->{context} // '';
       print "alert ", ($name_of{$context} // $context), "\n" if $event eq 'showAlert';
+      # As a host answers: the settings it keeps for the key.
+      if ($event eq 'getSettings' && $payload_of{$context}) {
+        send_json({ event => 'didReceiveSettings', action => 'org.deckmouse.mouse', context => $context,
+                    device => $device, payload => $payload_of{$context} });
+      }
       if ($event eq 'sendToPropertyInspector' && ref $message->{payload}{pointer} eq 'HASH') {
         push @pointers, $message->{payload}{pointer};
       }
@@ -149,6 +155,7 @@ sub key {
   my %payload = (settings => { my_sleep => '0', my_wheel => '120', my_repeat_loops => '0', %settings },
                  coordinates => { column => $column % 5, row => int($column / 5) }, isInMultiAction => JSON::PP::false);
   $column++;
+  $payload_of{$context} = \%payload;
   send_json({ event => 'willAppear', action => 'org.deckmouse.mouse', context => $context, device => $device,
               payload => \%payload });
   listen_for(0.2);
