@@ -1,8 +1,8 @@
 // The host starts the plugin with -port, -pluginUUID, -registerEvent and
 // -info; the process runs until the connection to the host ends. Exit code 1
 // means the command line was rejected. The same executable is also the
-// plugin's guardian, which the plugin starts (on Windows with a command line
-// of its own).
+// plugin's guardian, which the plugin starts (on macOS and Windows with a
+// command line of its own).
 #include "host/ESDConnectionManager.h"
 #include "main/CommandLine.h"
 #include "main/ExitDeadline.h"

@@ -175,11 +175,11 @@ void SleepMilliseconds(int milliseconds);
 // its own.
 
 // In the plugin, before any other thread exists: starts the guardian with a
-// pipe to it, in which `runGuardian` runs and returns its exit code. POSIX
-// systems call it in a forked copy of this process (no exec, so nothing is
-// loaded twice); Windows starts this executable again, whose main then finds
-// OpenGuardianPipe true and calls it. False, and no guardian, when it could
-// not be started.
+// pipe to it, in which `runGuardian` runs and returns its exit code. Linux
+// calls it in a forked copy of this process (no exec, so nothing is loaded
+// twice); macOS and Windows start this executable again, whose main then
+// finds OpenGuardianPipe true and calls it. False, and no guardian, when it
+// could not be started.
 bool StartGuardian(int (*runGuardian)());
 
 // Once threads exist, after TellGuardian found the guardian gone: starts a

@@ -65,12 +65,21 @@ void SetFlags(CGEventRef ref, CGEventFlags flags) {
     }
 }
 
+CGEventFlags SourceFlagsState(CGEventSourceStateID state) {
+    EXPECT_EQ(state, kCGEventSourceStateCombinedSessionState);
+    return Fake().heldFlags;
+}
+
 void Post(CGEventTapLocation tap, CGEventRef ref) {
     EXPECT_EQ(tap, kCGHIDEventTap);
     Event* event = Use(ref);
     if (event == nullptr) return;
+    if (!Fake().mayPost) {
+        ++Fake().dropped;
+        return;
+    }
     Fake().posted.push_back(*event);
-    if (!event->scroll) Fake().cursor = event->location;
+    if (!event->scroll && !Fake().cursorLags) Fake().cursor = event->location;
 }
 
 CGEventRef Create(CGEventSourceRef) {
@@ -158,6 +167,7 @@ Functions Reset() {
     table.CGEventCreateScrollWheelEvent2 = CreateScrollWheelEvent2;
     table.CGEventSetIntegerValueField = SetIntegerValueField;
     table.CGEventSetFlags = SetFlags;
+    table.CGEventSourceFlagsState = SourceFlagsState;
     table.CGEventPost = Post;
     table.CGEventCreate = Create;
     table.CGEventGetLocation = GetLocation;

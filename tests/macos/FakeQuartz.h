@@ -2,7 +2,8 @@
 
 // A recording stand-in for the Quartz table: events are objects it counts
 // while they live, posts are recorded, and like the window server it moves
-// its cursor only when it takes a posted mouse event.
+// its cursor only when it takes a posted mouse event (at once, unless told
+// to lag).
 #include "platform/macos/QuartzApi.h"
 
 #include <cstdint>
@@ -38,6 +39,13 @@ struct State {
     std::vector<Display> displays{{1, {{0, 0}, {1440, 900}}}};
     CGDirectDisplayID mainDisplay = 1;
     CGError displayListError = kCGErrorSuccess;
+    // The user holds these on the real keyboard.
+    CGEventFlags heldFlags = 0;
+    // Posts are taken, but the cursor stays until the test moves it, as when
+    // the window server has not yet taken them.
+    bool cursorLags = false;
+    // Refused posts are dropped without a word, as some versions of macOS
+    // do once the permission is taken back.
     bool mayPost = true;
     int preflights = 0;
     int requests = 0;
@@ -45,6 +53,7 @@ struct State {
     double doubleClickInterval = 0.5;
     CGEventType failToCreate = 0;  // a mouse event type whose creation fails; 0 for none
     std::vector<Event> posted;
+    int dropped = 0;
     int liveEvents = 0;
 };
 

@@ -93,8 +93,8 @@ TEST_F(QuartzInputTest, EachButtonPressesDragsAndReleasesWithItsOwnEventsAtTheCu
             }
         }
         EXPECT_EQ(ClickStateOf(posted[0]), 1);
+        EXPECT_EQ(ClickStateOf(posted[1]), 1) << "a drag carries its press's click state";
         EXPECT_EQ(ClickStateOf(posted[2]), 1);
-        EXPECT_FALSE(HasField(posted[1], kCGMouseEventClickState));
         EXPECT_FALSE(HasField(posted[3], kCGMouseEventClickState));
     }
 }
@@ -110,6 +110,9 @@ struct ClickCase {
     std::vector<Batch> batches;
     std::vector<std::int64_t> clickStates;  // of the presses and releases posted, in order
 };
+
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 const InputEvent kLeftDown = InputEvent::Down(MouseButton::Left);
 const InputEvent kLeftUp = InputEvent::Up(MouseButton::Left);
@@ -185,6 +188,21 @@ TEST_F(QuartzInputTest, ClickStatesCountPressesOfOneButtonAtOnePlaceWithinTheSys
     }
 }
 
+TEST_F(QuartzInputTest, TheDoubleClickIntervalIsReadAtEveryPress) {
+    const Functions table = Reset();
+    Fake().cursor = {100, 100};
+    QuartzInput input(table);
+    ASSERT_TRUE(input.Send({kLeftDown, kLeftUp}, At(0)));
+    // Shortened in System Settings while the plugin runs.
+    Fake().doubleClickInterval = 0.2;
+    ASSERT_TRUE(input.Send({kLeftDown, kLeftUp}, At(300)));
+    Fake().doubleClickInterval = 0.5;
+    ASSERT_TRUE(input.Send({kLeftDown, kLeftUp}, At(600)));
+    std::vector<std::int64_t> clickStates;
+    for (const Event& event : Fake().posted) clickStates.push_back(ClickStateOf(event));
+    EXPECT_EQ(clickStates, (std::vector<std::int64_t>{1, 1, 1, 1, 2, 2}));
+}
+
 struct DragCase {
     const char* name;
     std::vector<MouseButton> held;
@@ -219,6 +237,34 @@ TEST_F(QuartzInputTest, MovesWhileAButtonIsHeldAreThatButtonsDrags) {
                 EXPECT_EQ(posted[i].button, c.number);
             }
         }
+    }
+}
+
+TEST_F(QuartzInputTest, DragsCarryTheClickStateOfTheirButtonsPress) {
+    const struct {
+        const char* name;
+        std::vector<std::vector<InputEvent>> batches;  // 10 ms apart, the last one dragging
+        std::int64_t clickState;
+    } cases[] = {
+        {"a single press", {{kLeftDown}, {InputEvent::MoveBy(4, 0)}}, 1},
+        {"the second press of a double-click", {{kLeftDown, kLeftUp}, {kLeftDown}, {InputEvent::MoveTo(110, 100)}}, 2},
+        {"the third press of a triple click",
+         {{kLeftDown, kLeftUp}, {kLeftDown, kLeftUp}, {kLeftDown}, {InputEvent::MoveBy(0, -3)}},
+         3},
+        {"a right press after a left double-click",
+         {{kLeftDown, kLeftUp, kLeftDown, kLeftUp}, {InputEvent::Down(MouseButton::Right)}, {InputEvent::MoveBy(1, 1)}},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Functions table = Reset();
+        Fake().cursor = {100, 100};
+        QuartzInput input(table);
+        int at = 0;
+        for (const std::vector<InputEvent>& batch : c.batches) ASSERT_TRUE(input.Send(batch, At(at += 10)));
+        const Event& drag = Fake().posted.back();
+        EXPECT_NE(drag.type, kCGEventMouseMoved);
+        EXPECT_EQ(ClickStateOf(drag), c.clickState);
     }
 }
 
@@ -260,6 +306,14 @@ const WheelCase kWheelCases[] = {
      {InputEvent::Wheel(60), InputEvent::HWheel(-60), InputEvent::HWheel(-60), InputEvent::Wheel(60)},
      {},
      2},
+    // At most ten lines an event: Apple warns of large wheel values.
+    {"ten notches are one event", {InputEvent::Wheel(1200)}, {{1, 10, 0}}},
+    {"twenty-five notches up: ten, ten and five", {InputEvent::Wheel(3000)}, {{1, 10, 0}, {1, 10, 0}, {1, 5, 0}}},
+    {"twelve notches and a half down, then a half",
+     {InputEvent::Wheel(-1500), InputEvent::Wheel(-60)},
+     {{1, -10, 0}, {1, -2, 0}, {1, -1, 0}}},
+    {"eleven notches right", {InputEvent::HWheel(1320)}, {{2, 0, -10}, {2, 0, -1}}},
+    {"ten notches and a half left, ended", {InputEvent::HWheel(-1260), InputEvent::HWheel(-60)}, {{2, 0, 10}}, 1},
 };
 
 TEST_F(QuartzInputTest, WheelsPostWholeNotchesAsLinesAndCarryTheRestUntilTheirCommandEnds) {
@@ -284,10 +338,26 @@ TEST_F(QuartzInputTest, WheelsPostWholeNotchesAsLinesAndCarryTheRestUntilTheirCo
     }
 }
 
+TEST_F(QuartzInputTest, TheLargestWheelAmountsStopAtTheMostNotchesAnEventTakes) {
+    for (const std::int32_t amount : {kMax, kMin}) {
+        SCOPED_TRACE(amount);
+        const Functions table = Reset();
+        QuartzInput input(table);
+        ASSERT_TRUE(input.Send({InputEvent::Wheel(amount)}, At(0)));
+        long long lines = 0;
+        for (const Event& event : Fake().posted) {
+            EXPECT_LE(std::abs(event.wheel[0]), QuartzInput::kMaxLinesPerScroll);
+            lines += event.wheel[0];
+        }
+        EXPECT_EQ(lines, amount > 0 ? platform::kMaxNotchesPerEvent : -platform::kMaxNotchesPerEvent);
+    }
+}
+
 struct FlagsCase {
     const char* name;
     std::vector<std::vector<InputEvent>> batches;
     std::vector<CGEventFlags> flags;  // of the events posted, in order; 0: none set
+    CGEventFlags held = 0;            // by the user, on the real keyboard
 };
 
 const InputEvent kCtrl = InputEvent::Press(platform::ModifierKey::Ctrl);
@@ -302,6 +372,7 @@ constexpr CGEventFlags kControlFlag = kCGEventFlagMaskControl;
 constexpr CGEventFlags kShiftFlag = kCGEventFlagMaskShift;
 constexpr CGEventFlags kAltFlag = kCGEventFlagMaskAlternate;
 constexpr CGEventFlags kCommandFlag = kCGEventFlagMaskCommand;
+constexpr CGEventFlags kCapsLockFlag = 0x00010000;  // kCGEventFlagMaskAlphaShift
 
 const FlagsCase kFlagsCases[] = {
     {"a Ctrl+Shift click, then a move",
@@ -330,6 +401,16 @@ const FlagsCase kFlagsCases[] = {
      {kShiftFlag, 0}},
     {"a release of a key never pressed changes nothing", {{kCtrlUp, kLeftDown, kLeftUp}}, {0, 0}},
     {"keys alone post nothing", {{kCtrl, kCommand}, {kCommandUp, kCtrlUp}}, {}},
+    // CGEventSetFlags replaces every flag: the user's own keys must stay.
+    {"the user's Shift with a Command click",
+     {{kCommand, kLeftDown, kLeftUp, kCommandUp}},
+     {kCommandFlag | kShiftFlag, kCommandFlag | kShiftFlag},
+     kShiftFlag},
+    {"the user's Ctrl and Caps Lock with a Ctrl scroll",
+     {{kCtrl, InputEvent::Wheel(120), kCtrlUp}},
+     {kControlFlag | kCapsLockFlag},
+     kControlFlag | kCapsLockFlag},
+    {"the user's Shift alone: the flags Quartz gives", {{kLeftDown, kLeftUp}}, {0, 0}, kShiftFlag},
 };
 
 // Quartz posts no key: from a key's press to its release the mouse events
@@ -339,6 +420,7 @@ TEST_F(QuartzInputTest, ModifierKeysAreTheFlagsOfTheMouseEventsBetweenTheirPress
         SCOPED_TRACE(c.name);
         const Functions table = Reset();
         Fake().cursor = {100, 100};
+        Fake().heldFlags = c.held;
         QuartzInput input(table);
         int at = 0;
         for (const std::vector<InputEvent>& batch : c.batches) ASSERT_TRUE(input.Send(batch, At(at += 10)));
@@ -401,8 +483,6 @@ struct MoveCase {
     std::vector<CGPoint> places;  // of the moves posted, in order
 };
 
-constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 // The main display, and a taller one right of it that reaches 200 points
 // above it: their union is no rectangle.
@@ -460,21 +540,116 @@ TEST_F(QuartzInputTest, WithoutADisplayListMovesArePostedAsAsked) {
     EXPECT_EQ(Fake().posted[0].location.y, 7000);
 }
 
-TEST_F(QuartzInputTest, RelativeMovesCarryTheirWholeDeltaAbsoluteOnesNone) {
+struct MotionCase {
+    const char* name;
+    CGPoint cursor;
+    std::vector<std::vector<InputEvent>> batches;
+    std::vector<Point> motions;  // of the moves and drags posted, in order
+};
+
+const MotionCase kMotionCases[] = {
+    {"an absolute move: from the cursor", {100, 100}, {{InputEvent::MoveTo(130, 90)}}, {{30, -10}}},
+    {"onto the cursor: none", {100, 100}, {{InputEvent::MoveTo(100, 100)}}, {{0, 0}}},
+    // The delta fields carry the whole motion, as a mouse reports it at an edge.
+    {"relative moves: their own, also stopped at an edge",
+     {5, 5},
+     {{InputEvent::MoveBy(7, -2), InputEvent::MoveBy(-40, 3)}},
+     {{7, -2}, {-40, 3}}},
+    {"an absolute move stopped at an edge: the way it went",
+     {1400, 100},
+     {{InputEvent::MoveTo(2000, -100)}},
+     {{39, -100}}},
+    {"an absolute move after a relative one in a batch",
+     {5, 5},
+     {{InputEvent::MoveBy(7, -2), InputEvent::MoveTo(50, 50)}},
+     {{7, -2}, {38, 47}}},
+    {"a drag lock's drags in later batches",
+     {100, 100},
+     {{kLeftDown}, {InputEvent::MoveTo(110, 100)}, {InputEvent::MoveTo(110, 130)}, {kLeftUp}},
+     {{10, 0}, {0, 30}}},
+    {"a right drag within a click-at",
+     {300, 300},
+     {{InputEvent::MoveTo(200, 200), InputEvent::Down(MouseButton::Right), InputEvent::MoveTo(220, 190),
+       InputEvent::Up(MouseButton::Right)}},
+     {{-100, -100}, {20, -10}}},
+};
+
+TEST_F(QuartzInputTest, EveryMoveAndDragCarriesItsMotion) {
+    for (const MotionCase& c : kMotionCases) {
+        SCOPED_TRACE(c.name);
+        const Functions table = Reset();
+        Fake().cursor = c.cursor;
+        QuartzInput input(table);
+        int at = 0;
+        for (const std::vector<InputEvent>& batch : c.batches) ASSERT_TRUE(input.Send(batch, At(at += 10)));
+        std::vector<std::string> motions;
+        for (const Event& event : Fake().posted) {
+            const bool moves = event.type == kCGEventMouseMoved || event.type == kCGEventLeftMouseDragged ||
+                               event.type == kCGEventRightMouseDragged;
+            EXPECT_EQ(HasField(event, kCGMouseEventDeltaX), moves);
+            EXPECT_EQ(HasField(event, kCGMouseEventDeltaY), moves);
+            if (moves) {
+                motions.push_back(std::to_string(event.fields.at(kCGMouseEventDeltaX)) + "," +
+                                  std::to_string(event.fields.at(kCGMouseEventDeltaY)));
+            }
+        }
+        std::vector<std::string> expected;
+        for (const Point motion : c.motions) {
+            expected.push_back(std::to_string(motion.x) + "," + std::to_string(motion.y));
+        }
+        EXPECT_EQ(motions, expected);
+    }
+}
+
+TEST_F(QuartzInputTest, TheMotionOfAnAbsoluteMoveAcrossTheWholeRangeIsWhole) {
     const Functions table = Reset();
-    Fake().cursor = {5, 5};
+    Fake().displayListError = 1001;  // nothing to keep the moves on
+    Fake().cursor = {-2e9, 2e9};
     QuartzInput input(table);
-    // The second stops at the display's edge; a game reads the motion all the same.
-    ASSERT_TRUE(input.Send({InputEvent::MoveBy(7, -2), InputEvent::MoveBy(-40, 3), InputEvent::MoveTo(50, 50)}, At(0)));
+    ASSERT_TRUE(input.Send({InputEvent::MoveTo(kMax, kMin)}, At(0)));
+    ASSERT_EQ(Fake().posted.size(), 1u);
+    EXPECT_EQ(Fake().posted[0].fields.at(kCGMouseEventDeltaX), std::int64_t{kMax} + 2000000000);
+    EXPECT_EQ(Fake().posted[0].fields.at(kCGMouseEventDeltaY), std::int64_t{kMin} - 2000000000);
+}
+
+// A sequence's move and its click, or a click-at's placement and press, are
+// batches a few milliseconds apart: the window server may not have moved the
+// cursor yet when the second one starts.
+TEST_F(QuartzInputTest, ABatchStartsWhereTheLastMoveWentUntilTheSystemShowsSomethingElse) {
+    const Functions table = Reset();
+    Fake().cursor = {100, 100};
+    Fake().cursorLags = true;
+    QuartzInput input(table);
+    ASSERT_TRUE(input.Send({InputEvent::MoveTo(500, 300)}, At(0)));
+    ASSERT_TRUE(input.Send({kLeftDown, kLeftUp}, At(5)));
+    Point read;
+    ASSERT_TRUE(input.ReadCursor(read));
+    EXPECT_EQ(read.x, 500);
+    EXPECT_EQ(read.y, 300);
+    ASSERT_TRUE(input.Send({InputEvent::MoveBy(10, 0)}, At(10)));
+    // The window server takes the first move only now; the relative one is
+    // still on its way.
+    Fake().cursor = {500, 300};
+    ASSERT_TRUE(input.Send({kLeftDown, kLeftUp}, At(15)));
+    // The user's own mouse moves the cursor elsewhere: the system knows better.
+    Fake().cursor = {700, 650};
+    ASSERT_TRUE(input.Send({kLeftDown, kLeftUp}, At(400)));
+    ASSERT_TRUE(input.ReadCursor(read));
+    EXPECT_EQ(read.x, 700);
+    EXPECT_EQ(read.y, 650);
+
     const std::vector<Event>& posted = Fake().posted;
-    ASSERT_EQ(posted.size(), 3u);
-    EXPECT_EQ(posted[0].fields.at(kCGMouseEventDeltaX), 7);
-    EXPECT_EQ(posted[0].fields.at(kCGMouseEventDeltaY), -2);
-    EXPECT_EQ(posted[1].location.x, 0);
-    EXPECT_EQ(posted[1].fields.at(kCGMouseEventDeltaX), -40);
-    EXPECT_EQ(posted[1].fields.at(kCGMouseEventDeltaY), 3);
-    EXPECT_FALSE(HasField(posted[2], kCGMouseEventDeltaX));
-    EXPECT_FALSE(HasField(posted[2], kCGMouseEventDeltaY));
+    ASSERT_EQ(posted.size(), 8u);
+    const CGPoint places[] = {{500, 300}, {500, 300}, {500, 300}, {510, 300},
+                              {510, 300}, {510, 300}, {700, 650}, {700, 650}};
+    for (std::size_t i = 0; i < posted.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(posted[i].location.x, places[i].x);
+        EXPECT_EQ(posted[i].location.y, places[i].y);
+    }
+    EXPECT_EQ(posted[3].fields.at(kCGMouseEventDeltaX), 10);
+    EXPECT_EQ(Fake().requests, 0);
+    EXPECT_TRUE(LogLines().empty());
 }
 
 TEST_F(QuartzInputTest, ARefusedPermissionIsRequestedAndLoggedOnceAndFailsEveryBatchUntilGranted) {
@@ -501,6 +676,36 @@ TEST_F(QuartzInputTest, ARefusedPermissionIsRequestedAndLoggedOnceAndFailsEveryB
     EXPECT_EQ(Fake().posted.size(), 2u);
     EXPECT_EQ(Fake().preflights, 4);
     EXPECT_EQ(Fake().requests, 1);
+    EXPECT_EQ(LogLines().size(), 1u);
+}
+
+TEST_F(QuartzInputTest, APermissionTakenBackIsFoundByAMoveThatNeverReachesTheCursor) {
+    const Functions table = Reset();
+    Fake().cursor = {100, 100};
+    QuartzInput input(table);
+    ASSERT_TRUE(input.Send({InputEvent::MoveTo(200, 200)}, At(0)));
+    const int preflightsWhileAllowed = Fake().preflights;
+    ASSERT_TRUE(input.Send({kLeftDown, kLeftUp}, At(10)));
+    EXPECT_EQ(Fake().preflights, preflightsWhileAllowed) << "asked again while the moves arrive";
+
+    // Taken back in System Settings: the posts vanish without a word.
+    Fake().mayPost = false;
+    EXPECT_TRUE(input.Send({InputEvent::MoveTo(300, 300)}, At(20))) << "nothing to tell yet";
+    EXPECT_EQ(Fake().dropped, 1);
+    EXPECT_FALSE(input.Send({kLeftDown, kLeftUp}, At(30)));
+    EXPECT_FALSE(input.Send({InputEvent::Wheel(120)}, At(40)));
+    EXPECT_EQ(Fake().dropped, 1) << "nothing more posted into the void";
+    EXPECT_EQ(Fake().requests, 0);
+    ASSERT_EQ(LogLines().size(), 1u);
+    EXPECT_NE(LogLines()[0].find("no longer"), std::string::npos) << LogLines()[0];
+    EXPECT_NE(LogLines()[0].find("Privacy & Security, Accessibility"), std::string::npos) << LogLines()[0];
+
+    // Allowed again: the lost move is not taken for the cursor's place.
+    Fake().mayPost = true;
+    ASSERT_TRUE(input.Send({kLeftDown, kLeftUp}, At(50)));
+    ASSERT_EQ(Fake().posted.size(), 5u);
+    EXPECT_EQ(Fake().posted.back().location.x, 200);
+    EXPECT_EQ(Fake().posted.back().location.y, 200);
     EXPECT_EQ(LogLines().size(), 1u);
 }
 

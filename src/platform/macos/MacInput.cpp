@@ -12,14 +12,9 @@ namespace platform {
 namespace {
 
 // Never destroyed: a key's thread may still be injecting while the process exits.
-// Loaded at the first call, never earlier: the guardian is forked without
-// exec, which macOS allows only for what the child inherits safely. At the
-// fork the plugin has one thread and has loaded nothing beyond libSystem, so
-// the child holds no lock of another thread and no state of CoreFoundation,
-// CoreGraphics or the Objective-C runtime's classes, whose fork checks look
-// at what was set up before the fork. When the guardian must release, it
-// loads them itself, as a new single-threaded process would, with its own
-// connection to the window server.
+// Loaded at the first call, never earlier: the guardian, a process of its
+// own, loads them only when it must release, with its own connection to the
+// window server.
 quartz::QuartzInput& Backend() {
     static quartz::QuartzInput* backend = new quartz::QuartzInput(quartz::LoadQuartzFunctions());
     return *backend;

@@ -25,6 +25,11 @@ struct CGRect {
     CGPoint origin;
     CGSize size;
 };
+// What the functions pass by value must have Apple's layout exactly, or every
+// call that takes or returns one reads the wrong registers or memory.
+static_assert(sizeof(CGPoint) == 16 && alignof(CGPoint) == 8, "CGPoint is two doubles");
+static_assert(sizeof(CGSize) == 16 && alignof(CGSize) == 8, "CGSize is two doubles");
+static_assert(sizeof(CGRect) == 32 && alignof(CGRect) == 8, "CGRect is a CGPoint and a CGSize");
 
 using CGEventRef = struct OpaqueCGEvent*;
 using CGEventSourceRef = struct OpaqueCGEventSource*;
@@ -79,6 +84,11 @@ using CGScrollEventUnit = std::uint32_t;
 constexpr CGScrollEventUnit kCGScrollEventUnitPixel = 0;
 constexpr CGScrollEventUnit kCGScrollEventUnitLine = 1;
 
+// CGEventSourceStateID (int32_t): the combined session state is what every
+// source of this login session holds now, the real keyboard among them.
+using CGEventSourceStateID = std::int32_t;
+constexpr CGEventSourceStateID kCGEventSourceStateCombinedSessionState = 0;
+
 // CGEventTapLocation (uint32_t): where an event enters; the HID tap is where
 // a real mouse's events enter, ahead of every application.
 using CGEventTapLocation = std::uint32_t;
@@ -100,6 +110,8 @@ struct Functions {
                                                  std::int32_t wheel2, std::int32_t wheel3) = nullptr;
     void (*CGEventSetIntegerValueField)(CGEventRef event, CGEventField field, std::int64_t value) = nullptr;
     void (*CGEventSetFlags)(CGEventRef event, CGEventFlags flags) = nullptr;
+    // The modifier flags held now, as the user's keyboard holds them.
+    CGEventFlags (*CGEventSourceFlagsState)(CGEventSourceStateID state) = nullptr;
     void (*CGEventPost)(CGEventTapLocation tap, CGEventRef event) = nullptr;
     // CGEventCreate(NULL) is an event at the cursor: its location is the
     // cursor position.
@@ -131,6 +143,7 @@ void ForEachFunction(Table& table, Visit visit) {
     visit("CGEventCreateScrollWheelEvent2", table.CGEventCreateScrollWheelEvent2);
     visit("CGEventSetIntegerValueField", table.CGEventSetIntegerValueField);
     visit("CGEventSetFlags", table.CGEventSetFlags);
+    visit("CGEventSourceFlagsState", table.CGEventSourceFlagsState);
     visit("CGEventPost", table.CGEventPost);
     visit("CGEventCreate", table.CGEventCreate);
     visit("CGEventGetLocation", table.CGEventGetLocation);

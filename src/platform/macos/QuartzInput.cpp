@@ -70,6 +70,9 @@ std::int32_t ToPixel(double value) {
 const char kAccessRefused[] =
     "macOS does not let deckmouse post mouse events: allow the Stream Deck application, which starts "
     "deckmouse, in System Settings, Privacy & Security, Accessibility, then quit and reopen Stream Deck";
+const char kAccessTakenBack[] =
+    "macOS no longer lets deckmouse post mouse events: allow the Stream Deck application again in System "
+    "Settings, Privacy & Security, Accessibility, then quit and reopen Stream Deck";
 
 }  // namespace
 
@@ -84,24 +87,27 @@ bool QuartzInput::Send(const std::vector<InputEvent>& events, ClickPairing::Cloc
     if (!MayPost()) return false;
     // Positions are followed here rather than read back after each post: the
     // window server moves the cursor only once it has taken the event.
-    Point place;
-    if (!ReadCursorLocked(place)) return false;
+    Point reported;
+    if (!ReadSystemCursor(reported)) return false;
+    if (posted_.Unseen(reported) && !StillMayPost()) return false;
+    Point place = posted_.Newest(reported);
     const std::vector<Monitor> displays = MonitorsLocked();
     for (const InputEvent& event : events) {
         bool posted = false;
         switch (event.kind) {
-            case InputEvent::Kind::MoveAbsolute:
-                place = ClampToDisplays({event.x, event.y}, displays);
-                posted = PostMove(place, nullptr);
-                break;
-            case InputEvent::Kind::MoveRelative: {
-                // The delta fields carry the whole motion, also where the
-                // cursor stops at an edge, as a mouse reports it.
-                const Point delta{event.x, event.y};
-                place = ClampToDisplays(Offset(place, delta), displays);
-                posted = PostMove(place, &delta);
+            case InputEvent::Kind::MoveAbsolute: {
+                const Point next = ClampToDisplays({event.x, event.y}, displays);
+                posted = PostMove(next, {static_cast<std::int64_t>(next.x) - place.x,
+                                         static_cast<std::int64_t>(next.y) - place.y});
+                place = next;
                 break;
             }
+            case InputEvent::Kind::MoveRelative:
+                // The delta fields carry the whole motion, also where the
+                // cursor stops at an edge, as a mouse reports it.
+                place = ClampToDisplays(Offset(place, {event.x, event.y}), displays);
+                posted = PostMove(place, {event.x, event.y});
+                break;
             case InputEvent::Kind::ButtonDown:
             case InputEvent::Kind::ButtonUp:
                 posted = PostButton(event.button, event.kind == InputEvent::Kind::ButtonDown, place, now);
@@ -115,6 +121,9 @@ bool QuartzInput::Send(const std::vector<InputEvent>& events, ClickPairing::Cloc
                 break;
         }
         if (!posted) return false;
+        if (event.kind == InputEvent::Kind::MoveAbsolute || event.kind == InputEvent::Kind::MoveRelative) {
+            posted_.Posted(place, reported);
+        }
     }
     return true;
 }
@@ -153,6 +162,18 @@ bool QuartzInput::MayPost() {
     return mayPost_;
 }
 
+bool QuartzInput::StillMayPost() {
+    mayPost_ = functions_.CGPreflightPostEventAccess();
+    if (!mayPost_) {
+        // Those posts never happened: the cursor is where the system shows
+        // it. The line says what to do; the system's prompt is not shown again.
+        posted_.Forget();
+        accessRequested_ = true;
+        LogNote(kAccessTakenBack);
+    }
+    return mayPost_;
+}
+
 bool QuartzInput::PostButton(MouseButton button, bool down, Point place, ClickPairing::Clock::time_point now) {
     const ButtonEvents types = EventsOf(button);
     const std::size_t index = IndexOf(button);
@@ -166,49 +187,64 @@ bool QuartzInput::PostButton(MouseButton button, bool down, Point place, ClickPa
     return true;
 }
 
-bool QuartzInput::PostMove(Point place, const Point* delta) {
+bool QuartzInput::PostMove(Point place, Motion motion) {
     pairing_.MovedTo(place);
+    // Drags carry their press's click state, as a real mouse's do: some
+    // applications tell a drag that follows a double-click by it.
     for (const MouseButton button : kDragOrder) {
-        if (!held_[IndexOf(button)]) continue;
+        const std::size_t index = IndexOf(button);
+        if (!held_[index]) continue;
         const ButtonEvents types = EventsOf(button);
-        return PostMouse(types.dragged, place, types.number, 0, delta);
+        return PostMouse(types.dragged, place, types.number, heldClickState_[index], &motion);
     }
-    return PostMouse(kCGEventMouseMoved, place, kCGMouseButtonLeft, 0, delta);
+    return PostMouse(kCGEventMouseMoved, place, kCGMouseButtonLeft, 0, &motion);
 }
 
 bool QuartzInput::PostMouse(CGEventType type, Point place, CGMouseButton button, int clickState,
-                            const Point* delta) {
+                            const Motion* motion) {
     const CGPoint position{static_cast<double>(place.x), static_cast<double>(place.y)};
     const CGEventRef event = functions_.CGEventCreateMouseEvent(nullptr, type, position, button);
     if (event == nullptr) return false;
     if (clickState > 0) functions_.CGEventSetIntegerValueField(event, kCGMouseEventClickState, clickState);
-    if (delta != nullptr) {
-        functions_.CGEventSetIntegerValueField(event, kCGMouseEventDeltaX, delta->x);
-        functions_.CGEventSetIntegerValueField(event, kCGMouseEventDeltaY, delta->y);
+    // Some applications follow a drag by the deltas alone (a Finder drag,
+    // panning in game engines), so absolute moves carry them too.
+    if (motion != nullptr) {
+        functions_.CGEventSetIntegerValueField(event, kCGMouseEventDeltaX, motion->x);
+        functions_.CGEventSetIntegerValueField(event, kCGMouseEventDeltaY, motion->y);
     }
     return Post(event);
 }
 
 bool QuartzInput::PostScroll(long long& remainder, std::int32_t amount, bool horizontal) {
-    // TakeWholeNotches keeps the notches of one int32 amount within an int32.
-    const auto notches = static_cast<std::int32_t>(TakeWholeNotches(remainder, amount));
-    if (notches == 0) return true;
-    // Line units, one line per notch, as a wheel mouse reports. Quartz's
-    // signs are those AppKit passes on in NSEvent's scrollingDeltaY and
-    // scrollingDeltaX: a positive first axis scrolls up, a positive second
-    // axis scrolls left. Windows' amounts are positive up and right, so the
-    // horizontal one changes sign.
-    const CGEventRef event =
-        horizontal ? functions_.CGEventCreateScrollWheelEvent2(nullptr, kCGScrollEventUnitLine, 2, 0, -notches, 0)
-                   : functions_.CGEventCreateScrollWheelEvent2(nullptr, kCGScrollEventUnitLine, 1, notches, 0, 0);
-    if (event == nullptr) return false;
-    return Post(event);
+    long long notches = TakeWholeNotches(remainder, amount);
+    notches = std::clamp(notches, -kMaxNotchesPerEvent, kMaxNotchesPerEvent);
+    while (notches != 0) {
+        const auto lines = static_cast<std::int32_t>(
+            std::clamp<long long>(notches, -kMaxLinesPerScroll, kMaxLinesPerScroll));
+        notches -= lines;
+        // Line units, one line per notch, as a wheel mouse reports. Quartz's
+        // signs are those AppKit passes on in NSEvent's scrollingDeltaY and
+        // scrollingDeltaX: a positive first axis scrolls up, a positive
+        // second axis scrolls left. Windows' amounts are positive up and
+        // right, so the horizontal one changes sign. "Natural scrolling"
+        // turns only real devices' scrolls round, so a posted notch up
+        // scrolls up whatever the setting, as on Windows and Linux.
+        const CGEventRef event =
+            horizontal ? functions_.CGEventCreateScrollWheelEvent2(nullptr, kCGScrollEventUnitLine, 2, 0, -lines, 0)
+                       : functions_.CGEventCreateScrollWheelEvent2(nullptr, kCGScrollEventUnitLine, 1, lines, 0, 0);
+        if (event == nullptr || !Post(event)) return false;
+    }
+    return true;
 }
 
 bool QuartzInput::Post(CGEventRef event) {
-    // Without a modifier of ours the event keeps the flags Quartz gave it,
-    // as before there were modifiers: a key the user holds still counts.
-    if (flags_ != 0) functions_.CGEventSetFlags(event, flags_);
+    // Without a modifier of ours the event keeps the flags Quartz gave it.
+    // CGEventSetFlags replaces them all, so ours join those the user holds
+    // on the real keyboard, which a Shift-click of the user's keeps.
+    if (flags_ != 0) {
+        functions_.CGEventSetFlags(
+            event, functions_.CGEventSourceFlagsState(kCGEventSourceStateCombinedSessionState) | flags_);
+    }
     functions_.CGEventPost(kCGHIDEventTap, event);
     functions_.CFRelease(event);
     return true;
@@ -216,10 +252,13 @@ bool QuartzInput::Post(CGEventRef event) {
 
 bool QuartzInput::ReadCursor(Point& point) {
     std::lock_guard<std::mutex> guard(mutex_);
-    return ReadCursorLocked(point);
+    Point reported;
+    if (!ReadSystemCursor(reported)) return false;
+    point = posted_.Newest(reported);
+    return true;
 }
 
-bool QuartzInput::ReadCursorLocked(Point& point) {
+bool QuartzInput::ReadSystemCursor(Point& point) {
     if (!functions_.CGEventCreate || !functions_.CGEventGetLocation || !functions_.CFRelease) return false;
     const CGEventRef event = functions_.CGEventCreate(nullptr);
     if (event == nullptr) return false;

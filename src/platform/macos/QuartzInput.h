@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/WheelNotches.h"
 #include "platform/macos/ClickPairing.h"
+#include "platform/macos/PostedCursor.h"
 #include "platform/macos/QuartzApi.h"
 
 #include <chrono>
@@ -21,33 +22,52 @@ public:
     // Posts the events in order at the HID tap, as SendInputBatch describes;
     // `now` is when the batch is made, for pairing clicks. Modifier keys are
     // not posted: from a key's KeyDown to its KeyUp, in this batch or a later
-    // one, every mouse event posted carries its flag, so no key can be left
-    // down however the plugin ends. False when a function is missing, when
-    // the system does not let this process post events, or when an event
-    // could not be made.
+    // one, every mouse event posted carries its flag beside those the user
+    // holds, so no key can be left down however the plugin ends. Every move
+    // and drag carries its motion; a drag, the click state of its press. A
+    // scroll goes as events of at most kMaxLinesPerScroll lines. False when a
+    // function is missing, when the system does not let this process post
+    // events (asked again when a move posted before has not reached the
+    // cursor), or when an event could not be made.
     bool Send(const std::vector<InputEvent>& events, ClickPairing::Clock::time_point now);
+
+    // Apple documents wheel values as typically -10 to 10 and larger ones as
+    // giving unexpected results.
+    static constexpr std::int32_t kMaxLinesPerScroll = 10;
 
     // Drops what the wheels carry of a notch, as EndWheelInput describes.
     void EndWheelInput();
 
-    // The cursor in global coordinates, as GetCursorPos reports it.
+    // The cursor in global coordinates, as GetCursorPos reports it: the last
+    // place posted while the system does not show it yet.
     bool ReadCursor(Point& point);
 
     // The active displays, as GetMonitors reports them; the main display is
     // the primary one.
     std::vector<Monitor> Monitors();
 
-    // NSEvent.doubleClickInterval in ms, or half a second where it cannot be read.
+    // NSEvent.doubleClickInterval in ms, or half a second where it cannot be
+    // read; read at every call, so a change in System Settings counts at once.
     int DoubleClickTimeMs();
 
 private:
+    // Motion as the delta fields carry it.
+    struct Motion {
+        std::int64_t x;
+        std::int64_t y;
+    };
+
     bool MayPost();
+    // Asked again when a move posted before has not reached the cursor: some
+    // versions of macOS drop posted events without a word once the user has
+    // taken the permission back.
+    bool StillMayPost();
     std::vector<Monitor> MonitorsLocked();
-    bool ReadCursorLocked(Point& point);
-    // A click state of 0 leaves the field alone; a null delta, the delta fields.
-    bool PostMouse(CGEventType type, Point place, CGMouseButton button, int clickState, const Point* delta);
+    bool ReadSystemCursor(Point& point);
+    // A click state of 0 leaves the field alone; a null motion, the delta fields.
+    bool PostMouse(CGEventType type, Point place, CGMouseButton button, int clickState, const Motion* motion);
     bool PostButton(MouseButton button, bool down, Point place, ClickPairing::Clock::time_point now);
-    bool PostMove(Point place, const Point* delta);
+    bool PostMove(Point place, Motion motion);
     bool PostScroll(long long& remainder, std::int32_t amount, bool horizontal);
     bool Post(CGEventRef event);
     // A KeyDown or KeyUp: its flag, on or off.
@@ -65,6 +85,7 @@ private:
     int heldClickState_[kButtons] = {};
     WheelRemainders remainders_;
     ClickPairing pairing_;
+    PostedCursor posted_;
     CGEventFlags flags_ = 0;  // of the modifier keys down
 };
 

@@ -1,12 +1,9 @@
 // The guardian on POSIX systems, in a process group of its own, so that a
 // signal to the plugin's group does not reach it. It reads a pipe whose
-// write end the kernel closes when the plugin ends, however it ends.
-// At start-up it is a copy of this process made by fork before any thread
-// exists: nothing is loaded again, and the plugin does not wait for an exec.
-// Once threads exist a fork could copy a lock another thread holds, so a
-// guardian started again is this executable, run anew with a command line of
-// its own (as on Windows).
+// write end the kernel closes when the plugin ends, however it ends. It is
+// forked or spawned as GuardianLaunchOn chooses for this system.
 #include "platform/Platform.h"
+#include "platform/posix/GuardianLaunch.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -29,6 +26,12 @@ namespace {
 // The only argument of a guardian's command line. A host passes its four
 // named pairs and nothing else, so it can never start a guardian by accident.
 constexpr const char* kGuardianSwitch = "--deckmouse-guardian";
+
+#if defined(__APPLE__)
+constexpr PosixSystem kThisSystem = PosixSystem::MacOS;
+#else
+constexpr PosixSystem kThisSystem = PosixSystem::Linux;
+#endif
 
 std::atomic<int> gToGuardian{-1};
 int gFromPlugin = -1;  // in the guardian
@@ -128,29 +131,23 @@ bool SpawnGuardian(const std::string& exe, int readEnd) {
     return started;
 }
 
-}  // namespace
-
-bool StartGuardian(int (*runGuardian)()) {
-    int ends[2];
-    if (!OpenPipe(ends)) return false;
+bool ForkGuardian(int (*runGuardian)(), const int (&ends)[2]) {
     const pid_t guardian = fork();
     if (guardian == 0) BecomeGuardian(runGuardian, ends);
-    close(ends[0]);
-    if (guardian < 0) {
-        close(ends[1]);
-        return false;
-    }
+    if (guardian < 0) return false;
     // Here too, so that its group is its own before anything can signal ours.
     setpgid(guardian, guardian);
-    KeepWriteEnd(ends[1]);
     return true;
 }
 
-bool StartGuardianAgain() {
-    const std::string exe = GetExecutablePath();
+// A new pipe, its read end handed to a guardian started `how`; the plugin
+// keeps the write end.
+bool LaunchGuardian(GuardianLaunch how, int (*runGuardian)()) {
+    const std::string exe = how == GuardianLaunch::Spawn ? GetExecutablePath() : std::string();
+    if (how == GuardianLaunch::Spawn && exe.empty()) return false;
     int ends[2];
-    if (exe.empty() || !OpenPipe(ends)) return false;
-    const bool started = SpawnGuardian(exe, ends[0]);
+    if (!OpenPipe(ends)) return false;
+    const bool started = how == GuardianLaunch::Fork ? ForkGuardian(runGuardian, ends) : SpawnGuardian(exe, ends[0]);
     close(ends[0]);
     if (!started) {
         close(ends[1]);
@@ -159,6 +156,14 @@ bool StartGuardianAgain() {
     KeepWriteEnd(ends[1]);
     return true;
 }
+
+}  // namespace
+
+bool StartGuardian(int (*runGuardian)()) {
+    return LaunchGuardian(GuardianLaunchOn(kThisSystem, false), runGuardian);
+}
+
+bool StartGuardianAgain() { return LaunchGuardian(GuardianLaunchOn(kThisSystem, true), nullptr); }
 
 GuardianWrite TellGuardian(const std::uint8_t* bytes, std::size_t size) {
     const int descriptor = gToGuardian.load();

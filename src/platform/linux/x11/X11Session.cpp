@@ -14,10 +14,6 @@
 namespace platform::x11 {
 namespace {
 
-// A wheel amount in the billions would otherwise become millions of X
-// requests and stall the plugin; no real scroll needs more notches than this.
-constexpr long long kMaxNotchesPerEvent = 10000;
-
 // A stray protocol error (an X server whose pointer lacks button 9, say) must
 // not end the plugin, which is what Xlib's default handler does.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
