@@ -66,6 +66,11 @@ std::string BuildContextMessage(const std::string& event, const std::string& con
 
 std::string BuildShowAlertMessage(const std::string& context) { return BuildContextMessage("showAlert", context); }
 
+std::string BuildLogMessage(const std::string& line) {
+    const nlohmann::json message{{"event", "logMessage"}, {"payload", {{"message", line}}}};
+    return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 bool AppendSetImageMessage(std::string& out, const std::string& context, const std::string& imagePath) {
     ImageFile image(imagePath);
     if (!image.HasContent()) return false;

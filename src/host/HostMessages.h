@@ -21,11 +21,16 @@ std::string BuildContextMessage(const std::string& event, const std::string& con
 // Raises the library's type error for a context that is not valid UTF-8.
 std::string BuildShowAlertMessage(const std::string& context);
 
+// {"event":"logMessage","payload":{"message":<line>}}: a line for the host's
+// own log. Bytes of `line` that are not valid UTF-8 (a file name from the
+// settings may hold any) become U+FFFD, so that it never raises.
+std::string BuildLogMessage(const std::string& line);
+
 // Appends the "setImage" message for `context` to `out`, byte for byte what
 // the JSON library writes for {"context","event":"setImage","payload":{"image",
 // "target":0}}, where "image" is the PNG data URL of the bytes of the image
 // file at `imagePath`, read now. False, with `out` unchanged, when the file
-// gives no bytes (failures to open it are reported on the console).
+// gives no bytes (failures to open it are logged).
 bool AppendSetImageMessage(std::string& out, const std::string& context, const std::string& imagePath);
 
 // Decodes one text message and calls the matching operation of the plugin.

@@ -80,7 +80,9 @@ TEST(AutoclickRate, ButtonAndPeriodFromTheSettings) {
     std::optional<AutoclickRate> rate;
     const std::string log = ConsoleOutputOf([&] { rate = AutoclickRateOf(GetActiveMouseCommand()); });
     EXPECT_FALSE(rate);
-    EXPECT_NE(log.find("No button \"left\": MOUSE_AUTOCLICK_HOLD does nothing"), std::string::npos) << log;
+    EXPECT_NE(log.find("No button \"left\": Click repeatedly while held (MOUSE_AUTOCLICK_HOLD) does nothing"),
+              std::string::npos)
+        << log;
 }
 
 // The jiggler's "my_sleep" counts seconds and may be empty; for every other

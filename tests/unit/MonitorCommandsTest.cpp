@@ -111,7 +111,7 @@ TEST_F(MonitorCommandsTest, PlacementStillComesAfterThePasses) {
 
 TEST_F(MonitorCommandsTest, AMonitorThatIsNotThereIsLogged) {
     EXPECT_EQ(ConsoleOutputOf([&] { Press({"MOUSE_CURSOR_POS", "4", "1", "1", {}}); }),
-              "No monitor \"4\": MOUSE_CURSOR_POS does nothing\n");
+              "No monitor \"4\": Place cursor at a position (MOUSE_CURSOR_POS) does nothing\n");
 }
 
 }  // namespace

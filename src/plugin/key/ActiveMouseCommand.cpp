@@ -1,5 +1,6 @@
 #include "plugin/key/ActiveMouseCommand.h"
 
+#include "plugin/key/CommandNames.h"
 #include "plugin/key/commands/JiggleToggle.h"
 #include "plugin/key/commands/KeyPressCommands.h"
 #include "support/Log.h"
@@ -35,8 +36,8 @@ std::int32_t PassCountOf(const std::string& repeatLoops) {
 Modifiers ModifiersOf(const ActionSettings& settings) {
     const ModifierSetting setting = ParseModifierSetting(settings.my_modifiers);
     if (!setting.unknownWord) return setting.keys;
-    LogLine("No modifier key \"" + EscapeControlCharacters(*setting.unknownWord) + "\" in \"my_modifiers\": " +
-            EscapeControlCharacters(settings.my_mouse_event) + " does nothing");
+    LogError("No modifier key \"" + EscapeControlCharacters(*setting.unknownWord) + "\" in \"my_modifiers\": " +
+             NameOfCommand(settings.my_mouse_event) + " does nothing");
     throw std::invalid_argument("unknown modifier key");
 }
 

@@ -2,6 +2,7 @@
 
 #include "plugin/ModifierScope.h"
 #include "plugin/key/ActiveMouseCommand.h"
+#include "plugin/key/CommandNames.h"
 #include "plugin/key/commands/PointerCommands.h"
 #include "support/Log.h"
 
@@ -10,8 +11,8 @@
 std::optional<AutoclickRate> AutoclickRateOf(const ActiveMouseCommand& active) {
     const std::optional<platform::MouseButton> button = ParseButtonSetting(active.button);
     if (!button) {
-        LogLine("No button \"" + EscapeControlCharacters(active.button) + "\": " + active.commandName +
-                " does nothing");
+        LogError("No button \"" + EscapeControlCharacters(active.button) + "\": " + NameOfCommand(active.commandName) +
+                 " does nothing");
         return std::nullopt;
     }
     return AutoclickRate{*button, AutoclickPeriodMs(active)};

@@ -1,6 +1,7 @@
 #include "plugin/key/commands/PointerCommands.h"
 
 #include "plugin/key/ActiveMouseCommand.h"
+#include "plugin/key/CommandNames.h"
 #include "plugin/key/commands/KeyPress.h"
 #include "plugin/ModifierScope.h"
 #include "plugin/MonitorChoice.h"
@@ -34,7 +35,8 @@ std::optional<platform::Point> ChosenPoint(const std::string& monitorChoice, Mon
     if (monitorChoice.empty()) return platform::Point{x, y};
     const std::optional<platform::Monitor> monitor = FindChosenMonitor(monitorChoice);
     if (!monitor) {
-        LogLine("No monitor \"" + EscapeControlCharacters(monitorChoice) + "\": " + commandName + " does nothing");
+        LogError("No monitor \"" + EscapeControlCharacters(monitorChoice) + "\": " + NameOfCommand(commandName) +
+                 " does nothing");
         return std::nullopt;
     }
     if (spot == MonitorSpot::Centre) {
@@ -54,7 +56,8 @@ void ClickAt(const KeyPress& press, MouseButton) {
     const ActiveMouseCommand& active = press.active;
     const std::optional<MouseButton> button = ParseButtonSetting(active.button);
     if (!button) {
-        LogLine("No button \"" + EscapeControlCharacters(active.button) + "\": MOUSE_CLICK_AT does nothing");
+        LogError("No button \"" + EscapeControlCharacters(active.button) + "\": " + NameOfCommand(active.commandName) +
+                 " does nothing");
         return;
     }
     const std::optional<platform::Point> target = TargetOf(active, MonitorSpot::Offsets);

@@ -1,6 +1,7 @@
 #include "plugin/key/commands/PositionCommands.h"
 
 #include "plugin/key/ActiveMouseCommand.h"
+#include "plugin/key/CommandNames.h"
 #include "plugin/key/runs/KeyFeedback.h"
 #include "plugin/key/commands/KeyPress.h"
 #include "plugin/ModifierScope.h"
@@ -12,11 +13,13 @@
 
 namespace {
 
+constexpr const char* kSaveCommand = "MOUSE_POS_SAVE";
+
 std::optional<std::string> SlotOf(const KeyPress& press) {
     const std::optional<std::string> slot = ParseSlotSetting(press.active.slot);
     if (!slot) {
-        LogLine("No slot \"" + EscapeControlCharacters(press.active.slot) + "\": " + press.active.commandName +
-                " does nothing");
+        LogError("No slot \"" + EscapeControlCharacters(press.active.slot) + "\": " +
+                 NameOfCommand(press.active.commandName) + " does nothing");
     }
     return slot;
 }
@@ -29,7 +32,7 @@ void SavePosition(const KeyPress& press, platform::MouseButton) {
     platform::Point position;
     if (!platform::GetCursorPos(position)) {
         press.feedback.ShowAlert(press.context);
-        LogLine("The system does not tell where the pointer is: MOUSE_POS_SAVE saves nothing");
+        LogError("The system does not tell where the pointer is: " + NameOfCommand(kSaveCommand) + " saves nothing");
         return;
     }
     switch (press.positions.Save(*slot, position, press.stop)) {
@@ -38,14 +41,14 @@ void SavePosition(const KeyPress& press, platform::MouseButton) {
             return;
         case SavedPositions::SaveOutcome::kNoAnswer:
             press.feedback.ShowAlert(press.context);
-            LogLine("The host did not send the plugin's global settings within " +
-                    std::to_string(SavedPositions::kFirstAnswerWaitMs) +
-                    " ms: MOUSE_POS_SAVE saves nothing rather than overwrite them");
+            LogError("The host did not send the plugin's global settings within " +
+                     std::to_string(SavedPositions::kFirstAnswerWaitMs) + " ms: " + NameOfCommand(kSaveCommand) +
+                     " saves nothing rather than overwrite them");
             return;
         case SavedPositions::SaveOutcome::kUnreadable:
             press.feedback.ShowAlert(press.context);
-            LogLine("The host's global settings could not be read: MOUSE_POS_SAVE saves nothing rather than "
-                    "overwrite them");
+            LogError("The host's global settings could not be read: " + NameOfCommand(kSaveCommand) +
+                     " saves nothing rather than overwrite them");
             return;
     }
 }

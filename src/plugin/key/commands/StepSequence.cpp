@@ -3,6 +3,7 @@
 #include "plugin/HeldButtons.h"
 #include "plugin/ModifierScope.h"
 #include "plugin/key/ActiveMouseCommand.h"
+#include "plugin/key/CommandNames.h"
 #include "plugin/key/commands/DoubleClick.h"
 #include "plugin/key/commands/KeyPress.h"
 #include "plugin/key/commands/PointerCommands.h"
@@ -18,6 +19,8 @@
 using platform::InputEvent;
 
 namespace {
+
+constexpr const char* kSequenceCommand = "MOUSE_SEQUENCE";
 
 // Where `return` goes: the position read at the start or the last `save`
 // when the system could tell it, and the relative motion made since, for
@@ -112,8 +115,8 @@ private:
             InjectInputBatch({InputEvent::MoveBy(static_cast<std::int32_t>(-returnPoint.movedX),
                                                  static_cast<std::int32_t>(-returnPoint.movedY))});
         } else {
-            LogLine("The system does not tell where the pointer is, and a move to a position came since: "
-                    "MOUSE_SEQUENCE's return does nothing");
+            LogError("The system does not tell where the pointer is, and a move to a position came since: a return "
+                     "step of " + NameOfCommand(kSequenceCommand) + " does nothing");
             return;
         }
         returnPoint.movedX = 0;
@@ -155,8 +158,9 @@ void RunSequence(const KeyPress& press, platform::MouseButton) {
     if (parsed == nullptr) return;
     if (!parsed->problems.empty()) {
         const StepProblem& first = parsed->problems.front();
-        LogLine("MOUSE_SEQUENCE does nothing: its steps do not parse (" + std::to_string(parsed->problems.size()) +
-                " problem(s), the first on line " + std::to_string(first.line) + ": " + first.problem + ")");
+        LogError(NameOfCommand(kSequenceCommand) + " does nothing: its steps do not parse (" +
+                 std::to_string(parsed->problems.size()) + " problem(s), the first on line " +
+                 std::to_string(first.line) + ": " + first.problem + ")");
         return;
     }
     press.runs.Start(press.context, press.device, RunKind::Sequence, press.active,
