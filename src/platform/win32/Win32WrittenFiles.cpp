@@ -17,10 +17,10 @@ RegularFile OpenFileForAppending(const std::string& path) {
     if (path.find('\0') != std::string::npos) return {};
     // Shared as fopen shares, and for deleting, so that the user may read or
     // remove the file while it is open. Without security attributes the
-    // handle is not inherited.
-    const HANDLE handle =
-        CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // handle is not inherited. Its attributes are read to tell its type.
+    const HANDLE handle = CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {};
     return win32::RegularFileOf(handle, _O_WRONLY | _O_APPEND | _O_BINARY, "ab");
 }
