@@ -62,8 +62,7 @@ TEST(ErrorLinesToHostTest, AFewAMinuteReachTheHostAndEveryLineTheFile) {
     EXPECT_EQ(console, expectedConsole);
 
     in.close();
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
+    RemoveTempDirectoryOnce(dir);
 }
 
 }  // namespace

@@ -52,10 +52,7 @@ std::string Lines(int from, int to) {
 class LogFileTest : public testing::Test {
 protected:
     void SetUp() override { dir = MakeTempDirectory("deckmouse-logfile"); }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    void TearDown() override { RemoveTempDirectoryOnce(dir); }
 
     std::unique_ptr<LogFile> Open(std::uint64_t cap) {
         std::string why;
