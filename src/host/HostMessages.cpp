@@ -84,9 +84,14 @@ bool SetImageMessageFits(const std::string& context, std::size_t base64Length, c
     const std::size_t length = SetImageHead(context).size() + kDataUrlPrefix.size() + kSetImageTail.size();
     const std::size_t room = length < kMaxHostMessageBytes ? kMaxHostMessageBytes - length : 0;
     if (base64Length <= room) return true;
-    LogLine("The image file " + EscapeControlCharacters(imagePath) + " is too large for the host: at most " +
-            std::to_string(room / 4 * 3) + " bytes");
+    LogError("The image file " + EscapeControlCharacters(imagePath) + " is too large for the host: at most " +
+             std::to_string(room / 4 * 3) + " bytes");
     return false;
+}
+
+std::string BuildLogMessage(const std::string& line) {
+    const nlohmann::json message{{"event", "logMessage"}, {"payload", {{"message", line}}}};
+    return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 bool AppendSetImageMessage(std::string& out, const std::string& context, const std::string& imagePath) {

@@ -32,6 +32,11 @@ constexpr std::size_t kMaxHostMessageBytes = 16 * 1024 * 1024 - 1;
 // line in the log names the file at `imagePath`.
 bool SetImageMessageFits(const std::string& context, std::size_t base64Length, const std::string& imagePath);
 
+// {"event":"logMessage","payload":{"message":<line>}}: a line for the host's
+// own log. Bytes of `line` that are not valid UTF-8 (a file name from the
+// settings may hold any) become U+FFFD, so that it never raises.
+std::string BuildLogMessage(const std::string& line);
+
 // Appends the "setImage" message for `context` to `out`, byte for byte what
 // the JSON library writes for {"context","event":"setImage","payload":{"image",
 // "target":0}}, where "image" is the PNG data URL of the bytes of the image

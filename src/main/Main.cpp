@@ -4,6 +4,7 @@
 // plugin's guardian, which the plugin starts (on macOS and Windows with a
 // command line of its own).
 #include "host/ESDConnectionManager.h"
+#include "host/ErrorLinesToHost.h"
 #include "main/CommandLine.h"
 #include "main/ExitDeadline.h"
 #include "main/Guardian.h"
@@ -14,6 +15,8 @@
 #include "plugin/MyStreamDeckPlugin.h"
 #include "support/Localizer.h"
 #include "support/Log.h"
+#include "support/LogFile.h"
+#include "support/PluginPaths.h"
 
 int main(int argc, const char* argv[]) {
     if (platform::OpenGuardianPipe(argc, argv)) return RunGuardian();
@@ -25,8 +28,13 @@ int main(int argc, const char* argv[]) {
     // killed, the guardian does. It starts before any thread exists.
     const bool guarded = StartGuardianLink(RunGuardian);
     platform::CallBeforeTermination([] { EndInput(); });
-    platform::SetLogSink([](const std::string& line) { LogLine(EscapeControlCharacters(line)); });
-    if (!guarded) LogLine("The guardian did not start: buttons held when the plugin is killed will stay down");
+    // Opened once the guardian, a fork of this process, is started: it must
+    // not hold the file.
+    StartLogFile(GetPluginFolder(), LogFile::kCap);
+    platform::SetLogSink([](const std::string& line, bool failure) {
+        (failure ? LogError : LogLine)(EscapeControlCharacters(line));
+    });
+    if (!guarded) LogError("The guardian did not start: buttons held when the plugin is killed will stay down");
 
     // Created once and kept until the process ends.
     auto* plugin = new MyStreamDeckPlugin();
@@ -34,6 +42,10 @@ int main(int argc, const char* argv[]) {
     if (gLocalizer == nullptr) gLocalizer = new Localizer(language);
     auto* connectionManager = new ESDConnectionManager(line->port, line->pluginUuid, line->registerEvent, plugin);
     plugin->SetConnectionManager(connectionManager);
+    auto* errorsToHost = new ErrorLinesToHost([connectionManager](const std::string& message) {
+        connectionManager->RunOnConnectionThread([connectionManager, message] { connectionManager->SendText(message); });
+    });
+    ForwardErrorsTo([errorsToHost](const std::string& line) { errorsToHost->Forward(line); });
     connectionManager->Run();
 
     // The host is gone: the releases go out first, so that a command still
@@ -41,7 +53,7 @@ int main(int argc, const char* argv[]) {
     // waiting on a display that does not answer.
     EndProcessAfterDeadline(0);
     if (!EndInput()) {
-        LogLine("The display did not take the releases within " + std::to_string(kEndInputDeadlineMs) + " ms");
+        LogError("The display did not take the releases within " + std::to_string(kEndInputDeadlineMs) + " ms");
     }
     plugin->StopKeyCommands();
     return 0;

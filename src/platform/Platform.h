@@ -161,6 +161,23 @@ struct RegularFile {
 // so is a path holding a NUL character.
 RegularFile OpenRegularFile(const std::string& path);
 
+// Files the plugin writes (its log), for paths in Windows notation as
+// OpenRegularFile takes them.
+
+// Makes the folder `path` (its parent must exist). True when a folder is
+// there afterwards, made now or before; false when it cannot be made or
+// something else has the name.
+bool MakeFolder(const std::string& path);
+
+// Opens a regular file for writing at its end, made empty when missing, in
+// binary mode; `size` is its length when opened. Anything but a regular file
+// is refused without being written to (a FIFO would make every write wait
+// for a reader). Processes the plugin starts do not inherit it.
+RegularFile OpenFileForAppending(const std::string& path);
+
+// Renames the file `from` to `to`, replacing a file `to`. False on failure.
+bool RenameReplacing(const std::string& from, const std::string& to);
+
 // Writes all `size` bytes to standard output, bypassing the C library's
 // buffer; may block while the reader does not read. False on failure.
 bool WriteStandardOutput(const char* data, std::size_t size);

@@ -34,9 +34,12 @@ Link& TheLink() {
 bool StartAgainLocked(Link& link) {
     if (!link.restartable) return false;
     link.restartable = platform::StartGuardianAgain();
-    LogLine(link.restartable ? "The guardian had ended: started it again"
-                             : "The guardian had ended and could not be started again: buttons and keys held "
-                               "when the plugin is killed will stay down");
+    if (link.restartable) {
+        LogLine("The guardian had ended: started it again");
+    } else {
+        LogError("The guardian had ended and could not be started again: buttons and keys held when the plugin "
+                 "is killed will stay down");
+    }
     return link.restartable;
 }
 

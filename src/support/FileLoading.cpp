@@ -15,9 +15,9 @@ constexpr std::size_t kPieceSize = 3 * 16 * 1024;
 
 ImageFile::ImageFile(const std::string& path) : opened(platform::OpenRegularFile(path)) {
     if (!opened.file) {
-        LogLine("Unable to open file " + EscapeControlCharacters(path));
+        LogError("Unable to open file " + EscapeControlCharacters(path));
     } else if (opened.size > kMaxImageFileSize) {
-        LogLine("Memory error!");
+        LogError("Memory error!");
         opened = platform::RegularFile();
     }
 }

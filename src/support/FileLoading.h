@@ -11,8 +11,8 @@
 // memory stays bounded whatever file it is pointed at.
 constexpr std::uint64_t kMaxImageFileSize = 16 * 1024 * 1024;
 
-// An image file, opened for reading and measured. Failures are reported on
-// the console, one line each: a file that cannot be opened (missing, no
+// An image file, opened for reading and measured. Failures are reported in
+// the log as errors (LogError), one line each: a file that cannot be opened (missing, no
 // access, not a regular file, or a path holding a NUL character) as "Unable
 // to open file <path>"; one larger than kMaxImageFileSize as "Memory error!",
 // like a file that does not fit in memory.

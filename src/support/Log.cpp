@@ -1,8 +1,13 @@
 #include "support/Log.h"
 
 #include "platform/Platform.h"
+#include "support/LogFile.h"
+#include "support/LogTimestamp.h"
+#include "support/PluginPaths.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <system_error>
 
 LineLog::LineLog(Writer write, std::size_t capacity) : write(std::move(write)), capacity(capacity) {}
@@ -68,27 +73,69 @@ void LineLog::WriteLines() {
 
 namespace {
 
-constexpr std::size_t kConsoleCapacity = 64 * 1024;
+constexpr std::size_t kOutputCapacity = 64 * 1024;
 // A write to a reader that reads takes microseconds; one that has taken this
 // long is stuck, and exit does not wait for it.
 constexpr std::chrono::milliseconds kExitStall{30};
 
+// The outputs are never destroyed: a thread of theirs may still be inside a
+// write when the process exits, and is simply ended with it.
+std::atomic<LineLog*> gFile{nullptr};
+
 LineLog& Console() {
-    // Never destroyed: its thread may still be inside a write when the
-    // process exits, and is simply ended with it.
     static LineLog* const console = [] {
-        auto* log = new LineLog(platform::WriteStandardOutput, kConsoleCapacity);
+        auto* log = new LineLog(platform::WriteStandardOutput, kOutputCapacity);
         std::atexit([] { FlushLog(kExitStall); });
         return log;
     }();
     return *console;
 }
 
+std::mutex gForwardMutex;
+std::shared_ptr<const std::function<void(const std::string&)>> gForward;
+
 }  // namespace
 
-void LogLine(const std::string& line) { Console().Add(line); }
+void LogLine(const std::string& line) {
+    Console().Add(line);
+    if (LineLog* const file = gFile.load()) file->Add(UtcTimestamp(std::chrono::system_clock::now()) + ' ' + line);
+}
 
-bool FlushLog(std::chrono::milliseconds stall) { return Console().Flush(stall); }
+void LogError(const std::string& line) {
+    LogLine(line);
+    std::shared_ptr<const std::function<void(const std::string&)>> forward;
+    {
+        std::lock_guard<std::mutex> guard(gForwardMutex);
+        forward = gForward;
+    }
+    if (forward && *forward) (*forward)(line);
+}
+
+void ForwardErrorsTo(std::function<void(const std::string& line)> forward) {
+    auto shared = std::make_shared<const std::function<void(const std::string&)>>(std::move(forward));
+    std::lock_guard<std::mutex> guard(gForwardMutex);
+    gForward = std::move(shared);
+}
+
+bool StartLogFile(const std::string& pluginFolder, std::uint64_t cap) {
+    if (gFile.load() != nullptr) return true;
+    std::string why = "the executable lies in no .sdPlugin folder";
+    std::shared_ptr<LogFile> file;
+    if (!pluginFolder.empty()) file = LogFile::Open(ChildPath(pluginFolder, LogFile::kFolderName), cap, why);
+    if (!file) {
+        LogLine(EscapeControlCharacters("No log file (" + why + "): the log goes to standard output alone"));
+        return false;
+    }
+    gFile.store(new LineLog([file](const char* data, std::size_t size) { return file->Write(data, size); },
+                            kOutputCapacity));
+    return true;
+}
+
+bool FlushLog(std::chrono::milliseconds stall) {
+    const bool console = Console().Flush(stall);
+    LineLog* const file = gFile.load();
+    return (file == nullptr || file->Flush(stall)) && console;
+}
 
 std::string EscapeControlCharacters(const std::string& text) {
     static const char kHex[] = "0123456789ABCDEF";

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -50,13 +51,32 @@ private:
     std::thread writer;
 };
 
-// The plugin's console: standard output through a LineLog of 64 KiB, written
+// The plugin's log. Standard output, through a LineLog of 64 KiB, written
 // with the system's own write. Never through the C library's buffer: exit
 // flushes that buffer and would hang behind a reader that does not read.
-// At exit, lines still waiting go out unless the output is stuck.
+// Once StartLogFile has opened it, also the log file, through a LineLog of
+// its own, each line there after its time (UtcTimestamp): a standard output
+// nobody reads never holds up the file the user can send. At exit, lines
+// still waiting go out unless an output is stuck.
 void LogLine(const std::string& line);
 
-// LineLog::Flush for the console.
+// A line about something that failed: an image that cannot be read, a
+// command refused for its settings, settings that cannot be read, an input
+// path lost. Logged as LogLine logs it, and handed to the forwarder.
+void LogError(const std::string& line);
+
+// Where LogError hands its lines, on the thread that logged them: the host's
+// own log (ErrorLinesToHost). Replaces the one before; none at first.
+void ForwardErrorsTo(std::function<void(const std::string& line)> forward);
+
+// Writes the log to <pluginFolder>/logs/deckmouse.log as well (LogFile,
+// rotated past `cap` bytes), from now on. Where the folder is empty (the
+// executable lies in no plugin folder), or the file cannot be written, one
+// line on standard output says so, and the log stays there alone. True when
+// the file is written.
+bool StartLogFile(const std::string& pluginFolder, std::uint64_t cap);
+
+// LineLog::Flush for each output: true when all went out.
 bool FlushLog(std::chrono::milliseconds stall);
 
 // `text` with each control character (below 0x20, and 0x7F) written as \xNN,

@@ -79,6 +79,12 @@ std::string JoinPath(const std::string& base, const std::string& name) {
     return joined;
 }
 
+std::string ChildPath(const std::string& folder, const std::string& name) {
+    const char separator = SeparatorOf(folder);
+    if (folder.empty() || folder.back() == separator) return folder + name;
+    return folder + separator + name;
+}
+
 std::string GetPluginFolder() {
     // Filled only by a successful search, so a failed one is tried again.
     static std::string cache;

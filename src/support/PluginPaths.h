@@ -13,6 +13,9 @@ bool IsUncRoot(const std::string& path);
 std::string GetParentPath(const std::string& path);
 // base + one backslash + name, every forward slash turned into a backslash.
 std::string JoinPath(const std::string& base, const std::string& name);
+// `name` inside `folder`, joined with the separator `folder` is written with,
+// so that a path shown to the user reads in the system's own notation.
+std::string ChildPath(const std::string& folder, const std::string& name);
 
 // The nearest enclosing folder of the executable whose name ends in
 // ".sdPlugin", without a trailing separator; empty when there is none.

@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,6 +73,15 @@ bool WaitForCalls(const fs::path& log, const std::string& what, std::size_t coun
         std::this_thread::sleep_for(5ms);
     }
     return true;
+}
+
+// The executables run here lie in no plugin folder: their log has no file,
+// and their first line says so.
+const std::string kNoLogFile =
+    "No log file (the executable lies in no .sdPlugin folder): the log goes to standard output alone\n";
+
+std::string LogMessage(const std::string& line) {
+    return json{{"event", "logMessage"}, {"payload", {{"message", line}}}}.dump();
 }
 
 // Waits until the process has written `expected` to its standard output.
@@ -142,14 +152,22 @@ TEST_F(ConnectionTest, IconAtAppearanceAndImageFromTheSettingsPage) {
     host.Send(Event("sendToPlugin", "ctx\"1", {{"background-image", (folder.path / "picture.png").string()}}).dump());
     EXPECT_EQ(host.NextMessage(kDeadline), SetImage("ctx\"1", folder.picture));
 
-    // A missing icon is reported on the console and by the key's alert.
+    // A missing icon sends no image: its line goes to the console and, an
+    // error, to the host's log, and the key shows the alert, beside the next
+    // image in any order.
     json missing = Appear("ctx2", "MOUSE_LEFT_CLICK");
     missing["payload"]["settings"]["my_icon_name"] = "none";
     host.Send(missing.dump());
     host.Send(Event("sendToPlugin", "ctx\"1", {{"background-image", (folder.path / "picture.png").string()}}).dump());
-    EXPECT_EQ(host.NextMessage(kDeadline), R"({"context":"ctx2","event":"showAlert"})");
-    EXPECT_EQ(host.NextMessage(kDeadline), SetImage("ctx\"1", folder.picture));
-    EXPECT_TRUE(WaitForOutput(*plugin, "Unable to open file icons\\none_2red.png\n")) << plugin->Output();
+    std::vector<std::optional<std::string>> next{host.NextMessage(kDeadline), host.NextMessage(kDeadline),
+                                                 host.NextMessage(kDeadline)};
+    std::vector<std::optional<std::string>> expected{SetImage("ctx\"1", folder.picture),
+                                                     LogMessage("Unable to open file icons\\none_2red.png"),
+                                                     R"({"context":"ctx2","event":"showAlert"})"};
+    std::sort(next.begin(), next.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(next, expected);
+    EXPECT_TRUE(WaitForOutput(*plugin, kNoLogFile + "Unable to open file icons\\none_2red.png\n")) << plugin->Output();
     // Each appearance asks the host for the key's settings, once.
     EXPECT_EQ(host.SettingsRequests(), (std::vector<std::string>{R"({"context":"ctx\"1","event":"getSettings"})",
                                                                  R"({"context":"ctx2","event":"getSettings"})"}));
@@ -165,12 +183,20 @@ TEST_F(ConnectionTest, StandardOutputNobodyReadsLosesLinesNotThePlugin) {
         host.Send(missing.dump());
     }
     host.Send(Appear("shown", "MOUSE_LEFT_CLICK").dump());
+    // The host's log gets the first few error lines only, among the keys' alerts.
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(host.NextMessagePast("showAlert", kDeadline),
+                  LogMessage("Unable to open file icons\\none" + std::to_string(n) + "_2red.png"));
+    }
     EXPECT_EQ(host.NextMessagePast("showAlert", kDeadline), SetImage("shown", folder.icon));
     host.Close();
     EXPECT_EQ(plugin->WaitForExit(kDeadline), 0);
 
     // Whole lines, the first ones, in order; the rest were dropped.
     std::istringstream output(plugin->Output());
+    std::string first;
+    ASSERT_TRUE(std::getline(output, first));
+    EXPECT_EQ(first + "\n", kNoLogFile);
     int lines = 0;
     for (std::string line; std::getline(output, line) && lines < kMissingIcons; ++lines) {
         ASSERT_EQ(line, "Unable to open file icons\\none" + std::to_string(lines) + "_2red.png")

@@ -72,7 +72,7 @@ class OpenedInputPath : public testing::Test {
 protected:
     void SetUp() override {
         gLogged.clear();
-        platform::SetLogSink([](const std::string& line) { gLogged.push_back(line); });
+        platform::SetLogSink([](const std::string& line, bool) { gLogged.push_back(line); });
     }
     void TearDown() override {
         platform::SetLogSink(nullptr);

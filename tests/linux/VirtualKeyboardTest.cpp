@@ -16,7 +16,7 @@ namespace {
 std::vector<std::string> gLog;
 
 TEST(VirtualKeyboard, WithoutTheCompositorsKeyboardTheKeysAreLeftOutAndSaidOnce) {
-    SetLogSink([](const std::string& line) { gLog.push_back(line); });
+    SetLogSink([](const std::string& line, bool) { gLog.push_back(line); });
     {
         VirtualKeyboard keyboard;  // the registry offered no manager
         for (const ModifierKey key : {ModifierKey::Ctrl, ModifierKey::Shift, ModifierKey::Ctrl}) {

@@ -29,7 +29,8 @@ std::vector<std::string>& LogLines() {
     return lines;
 }
 
-void CaptureLog(const std::string& line) { LogLines().push_back(line); }
+// Each line after what it reports: "failure: " or "note: ".
+void CaptureLog(const std::string& line, bool failure) { LogLines().push_back((failure ? "failure: " : "note: ") + line); }
 
 class QuartzInputTest : public ::testing::Test {
 protected:
@@ -668,6 +669,7 @@ TEST_F(QuartzInputTest, ARefusedPermissionIsRequestedAndLoggedOnceAndFailsEveryB
     ASSERT_EQ(LogLines().size(), 1u);
     EXPECT_NE(LogLines()[0].find("Stream Deck"), std::string::npos) << LogLines()[0];
     EXPECT_NE(LogLines()[0].find("Privacy & Security, Accessibility"), std::string::npos) << LogLines()[0];
+    EXPECT_EQ(LogLines()[0].rfind("failure: ", 0), 0u) << "input refused is not reported as a failure";
 
     // Allowed in System Settings: asked no more once it is.
     Fake().mayPost = true;
@@ -726,6 +728,7 @@ TEST_F(QuartzInputTest, AMissingFunctionFailsEveryBatchAndIsNamedOnce) {
         EXPECT_TRUE(Fake().posted.empty());
         ASSERT_EQ(LogLines().size(), 1u);
         EXPECT_NE(LogLines()[0].find(name), std::string::npos) << LogLines()[0];
+        EXPECT_EQ(LogLines()[0].rfind("failure: ", 0), 0u) << LogLines()[0];
     }
 }
 

@@ -33,7 +33,7 @@ constexpr std::chrono::seconds kDeadline(5);
 std::mutex gLogMutex;
 std::vector<std::string> gLog;
 
-void KeepLine(const std::string& line) {
+void KeepLine(const std::string& line, bool) {
     std::lock_guard<std::mutex> guard(gLogMutex);
     gLog.push_back(line);
 }

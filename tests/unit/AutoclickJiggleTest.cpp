@@ -81,7 +81,7 @@ TEST(AutoclickRate, ButtonAndPeriodFromTheSettings) {
         AutoclickRateOf(GetActiveMouseCommand());
         ADD_FAILURE() << "a button that names none was taken";
     } catch (const KeyCannotWork& fault) {
-        EXPECT_STREQ(fault.what(), "No button \"left\": MOUSE_AUTOCLICK_HOLD does nothing");
+        EXPECT_STREQ(fault.what(), "No button \"left\": Autoclick while held (MOUSE_AUTOCLICK_HOLD) does nothing");
     }
 }
 

@@ -281,6 +281,24 @@ TEST(BuildShowAlertMessageTest, ContextThenEvent) {
     EXPECT_EQ(BuildShowAlertMessage(""), R"({"context":"","event":"showAlert"})");
 }
 
+// Any line becomes a message, whatever bytes a file name put in it.
+TEST(BuildLogMessageTest, EventThenPayloadWithTheLineEscapedAndBrokenUtf8Replaced) {
+    const struct {
+        std::string line;
+        std::string expected;
+    } cases[] = {
+        {"Unable to open file icons\\a.png", R"({"event":"logMessage","payload":{"message":"Unable to open file icons\\a.png"}})"},
+        {"No slot \"10\"", R"({"event":"logMessage","payload":{"message":"No slot \"10\""}})"},
+        {"caf\xc3\xa9", "{\"event\":\"logMessage\",\"payload\":{\"message\":\"caf\xc3\xa9\"}}"},
+        {"a\xff\xc3", "{\"event\":\"logMessage\",\"payload\":{\"message\":\"a\xef\xbf\xbd\xef\xbf\xbd\"}}"},
+        {"", R"({"event":"logMessage","payload":{"message":""}})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(BuildLogMessage(c.line), c.expected);
+    }
+}
+
 std::string LibrarySetImage(const std::string& context, const std::string& image) {
     return json{{"context", context}, {"event", "setImage"}, {"payload", {{"image", image}, {"target", 0}}}}.dump();
 }

@@ -371,7 +371,7 @@ TEST_F(KeyPressTest, SavingWhereThePointerCannotBeReadShowsTheAlertAndStoresNoth
     const std::string log = ConsoleOutputOf([&] { Press(SlotSettings("MOUSE_POS_SAVE", "1")); });
     EXPECT_TRUE(stored.empty());
     EXPECT_EQ(feedback.Take(), std::vector<std::string>{"alert key"});
-    EXPECT_NE(log.find("MOUSE_POS_SAVE saves nothing"), std::string::npos) << log;
+    EXPECT_NE(log.find("Save cursor position (MOUSE_POS_SAVE) saves nothing"), std::string::npos) << log;
 }
 
 ActionSettings WithSteps(const std::string& steps) {

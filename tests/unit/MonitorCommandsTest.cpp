@@ -109,9 +109,9 @@ TEST_F(MonitorCommandsTest, PlacementStillComesAfterThePasses) {
 // The press stops with what the key's alert reports, and nothing happens.
 TEST_F(MonitorCommandsTest, AMonitorThatIsNotThereStopsThePressWithoutInput) {
     const std::pair<MonitorCase, const char*> cases[] = {
-        {{"MOUSE_CURSOR_POS", "4", "10", "20", {}}, "No monitor \"4\": MOUSE_CURSOR_POS does nothing"},
-        {{"MOUSE_CURSOR_RESET", "0", "0", "0", {}}, "No monitor \"0\": MOUSE_CURSOR_RESET does nothing"},
-        {{"MOUSE_CLICK_AT", "second", "1", "1", {}}, "No monitor \"second\": MOUSE_CLICK_AT does nothing"},
+        {{"MOUSE_CURSOR_POS", "4", "10", "20", {}}, "No monitor \"4\": Place cursor (MOUSE_CURSOR_POS) does nothing"},
+        {{"MOUSE_CURSOR_RESET", "0", "0", "0", {}}, "No monitor \"0\": Centre cursor (MOUSE_CURSOR_RESET) does nothing"},
+        {{"MOUSE_CLICK_AT", "second", "1", "1", {}}, "No monitor \"second\": Click at a position (MOUSE_CLICK_AT) does nothing"},
     };
     for (const auto& [c, why] : cases) {
         SCOPED_TRACE(c.command);

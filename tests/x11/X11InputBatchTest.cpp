@@ -92,7 +92,8 @@ std::vector<std::string>& LogLines() {
     return lines;
 }
 
-void CaptureLog(const std::string& line) { LogLines().push_back(line); }
+// Each line after what it reports: "failure: " or "note: ".
+void CaptureLog(const std::string& line, bool failure) { LogLines().push_back((failure ? "failure: " : "note: ") + line); }
 
 // Takes a keysym out of the server's keymap, wherever it is, for as long as
 // it lives; the keymap comes back whole after.
@@ -156,6 +157,7 @@ TEST(X11InputBatch, AKeyTheKeymapLacksIsLeftOutAndSaidOnce) {
     platform::SetLogSink(nullptr);
     ASSERT_EQ(LogLines().size(), 1u);
     EXPECT_NE(LogLines()[0].find("Super_L"), std::string::npos) << LogLines()[0];
+    EXPECT_EQ(LogLines()[0].rfind("failure: ", 0), 0u) << "a key left out is not reported as a failure";
 }
 
 struct WheelCase {

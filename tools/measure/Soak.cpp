@@ -4,11 +4,13 @@
 // it arrives, so that everything sent before has been handled, then samples
 // the plugin's resident memory, threads and open descriptors. After the first
 // sample (warm-up) they should stay flat: the tool exits with 1 when the last
-// sample is above the first by more than a small margin, or when anything
-// comes back that is not a key image. Linux only: reads /proc.
+// sample is above the first by more than a small margin, when anything
+// comes back that is neither a key image nor a line for the host's log, or
+// when those lines come faster than their rate. Linux only: reads /proc.
 //
 //   deckmouse_soak <plugin executable> [events]
 #include "EventMix.h"
+#include "host/ErrorLinesToHost.h"
 #include "ImageMessages.h"
 #include "PluginSession.h"
 #include "ProcessStatus.h"
@@ -42,14 +44,24 @@ constexpr double kResidentMarginShare = 0.10;
 struct Traffic {
     std::size_t images = 0;
     std::size_t bytes = 0;
-    std::size_t strays = 0;  // messages that are not key images
+    std::size_t logMessages = 0;  // the plugin's error lines for the host's log
+    std::size_t strays = 0;       // messages that are neither
 };
+
+// The most error lines the host may get in `elapsed`: a burst at once, and
+// as many again in each minute begun.
+std::size_t MostLogMessages(steady_clock::duration elapsed) {
+    const auto minutesBegun = duration_cast<minutes>(elapsed).count() + 1;
+    return static_cast<std::size_t>(ErrorLinesToHost::kBurst * (1 + minutesBegun));
+}
 
 std::optional<SetImageParts> Count(const std::string& message, Traffic& traffic) {
     const auto parts = SplitSetImage(message);
     if (parts) {
         ++traffic.images;
         traffic.bytes += message.size();
+    } else if (message.rfind(R"({"event":"logMessage",)", 0) == 0) {
+        ++traffic.logMessages;
     } else {
         ++traffic.strays;
     }
@@ -122,6 +134,7 @@ int main(int argc, char* argv[]) {
     try {
         const ScratchFolder folder("soak");
         EventMix mix(folder, kSeed);
+        const auto started = steady_clock::now();
         PluginSession session(plugin, folder.Path().string());
         BlockingHost& host = session.host;
         const pid_t pid = session.process.Pid();
@@ -159,11 +172,16 @@ int main(int argc, char* argv[]) {
         std::cout << "key images received: " << traffic.images << " (" << traffic.bytes / 1024 << " KiB)\n"
                   // A plugin with much unsent may leave a ping unanswered.
                   << "pongs: " << host.PongsReceived() << " of " << mix.PingsDrawn() << " pings\n"
-                  << "console lines from the plugin: " << std::count(console.begin(), console.end(), '\n') << '\n';
+                  << "console lines from the plugin: " << std::count(console.begin(), console.end(), '\n') << '\n'
+                  << "lines for the host's log: " << traffic.logMessages << '\n';
 
         const bool flat = Flat(samples);
         bool clean = traffic.strays == 0;
         if (!clean) std::cout << "FAIL: " << traffic.strays << " messages that are not key images\n";
+        if (traffic.logMessages > MostLogMessages(steady_clock::now() - started)) {
+            std::cout << "FAIL: more lines for the host's log than their rate lets through\n";
+            clean = false;
+        }
         if (session.process.WaitForExit(milliseconds(0))) {
             std::cout << "FAIL: the plugin ended\n";
             clean = false;

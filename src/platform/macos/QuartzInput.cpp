@@ -147,7 +147,7 @@ bool QuartzInput::MayPost() {
         if (function == nullptr) missing += std::string(missing.empty() ? "" : ", ") + name;
     });
     if (!missing.empty()) {
-        if (!missingReported_) LogNote("macOS lacks " + missing + ": deckmouse cannot post mouse events");
+        if (!missingReported_) LogFailure("macOS lacks " + missing + ": deckmouse cannot post mouse events");
         missingReported_ = true;
         return false;
     }
@@ -157,7 +157,7 @@ bool QuartzInput::MayPost() {
     if (!mayPost_ && !accessRequested_) {
         accessRequested_ = true;
         functions_.CGRequestPostEventAccess();
-        LogNote(kAccessRefused);
+        LogFailure(kAccessRefused);
     }
     return mayPost_;
 }

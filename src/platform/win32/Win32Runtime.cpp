@@ -1,8 +1,8 @@
 #include "platform/Platform.h"
+#include "platform/win32/Win32RegularFiles.h"
 
 #include <windows.h>
 #include <fcntl.h>
-#include <io.h>
 #include <timeapi.h>
 
 namespace platform {
@@ -39,25 +39,7 @@ RegularFile OpenRegularFile(const std::string& path) {
     const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {};
-    BY_HANDLE_FILE_INFORMATION information;
-    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information) ||
-        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        CloseHandle(handle);
-        return {};
-    }
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-    if (descriptor < 0) {
-        CloseHandle(handle);
-        return {};
-    }
-    RegularFile opened;
-    opened.file.reset(_fdopen(descriptor, "rb"));
-    if (!opened.file) {
-        _close(descriptor);  // closes the handle too
-        return {};
-    }
-    opened.size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-    return opened;
+    return win32::RegularFileOf(handle, _O_RDONLY | _O_BINARY, "rb");
 }
 
 bool WriteStandardOutput(const char* data, std::size_t size) {

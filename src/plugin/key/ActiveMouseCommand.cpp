@@ -1,6 +1,7 @@
 #include "plugin/key/ActiveMouseCommand.h"
 
 #include "plugin/key/KeyCannotWork.h"
+#include "plugin/key/CommandNames.h"
 #include "plugin/key/commands/JiggleToggle.h"
 #include "plugin/key/commands/KeyPressCommands.h"
 #include "support/Log.h"
@@ -29,7 +30,7 @@ std::int32_t NumberOf(const char* member, const std::string& text, const ActionS
         return SettingToInt(text);
     } catch (const std::exception&) {
         throw KeyCannotWork("The number \"" + EscapeControlCharacters(text) + "\" in \"" + member +
-                            "\" cannot be read: " + EscapeControlCharacters(settings.my_mouse_event) +
+                            "\" cannot be read: " + NameOfCommand(settings.my_mouse_event) +
                             " does nothing");
     }
 }
@@ -48,7 +49,7 @@ Modifiers ModifiersOf(const ActionSettings& settings) {
     const ModifierSetting setting = ParseModifierSetting(settings.my_modifiers);
     if (!setting.unknownWord) return setting.keys;
     throw KeyCannotWork("No modifier key \"" + EscapeControlCharacters(*setting.unknownWord) +
-                        "\" in \"my_modifiers\": " + EscapeControlCharacters(settings.my_mouse_event) +
+                        "\" in \"my_modifiers\": " + NameOfCommand(settings.my_mouse_event) +
                         " does nothing");
 }
 

@@ -4,6 +4,6 @@
 #include "support/Log.h"
 
 void ReportKeyCannotWork(KeyFeedback& feedback, const std::string& context, const std::string& why) {
-    LogLine(why);
+    LogError(why);
     feedback.ShowAlert(context);
 }

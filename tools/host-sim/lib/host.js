@@ -58,6 +58,8 @@ export class StreamDeckHost extends EventEmitter {
     this.images = [];
     // A dial's strip commands: {time, context, event, payload}.
     this.feedback = [];
+    // The plugin's logMessage lines, as the host keeps them in its own log: {time, message}.
+    this.logMessages = [];
     this.registration = undefined;
     this.protocolErrors = [];
     // Per key context: the settings the host would hand to its next
@@ -191,12 +193,22 @@ export class StreamDeckHost extends EventEmitter {
     if (entry.json?.event === 'sendToPropertyInspector') this.#toPages(entry.json);
     if (entry.json?.event === 'getGlobalSettings') this.#answerGlobalSettings(entry.json);
     if (entry.json?.event === 'setGlobalSettings') this.#storeGlobalSettings(entry.json);
+    if (entry.json?.event === 'logMessage') this.#recordLogMessage(entry);
     if (FEEDBACK_EVENTS.includes(entry.json?.event)) {
       const { context, event, payload } = entry.json;
       const record = { time: entry.time, context, event, payload };
       this.feedback.push(record);
       this.emit('feedback', record);
     }
+  }
+
+  #recordLogMessage({ time, json }) {
+    const message = json.payload?.message;
+    if (typeof message !== 'string') {
+      this.protocolErrors.push(`logMessage without a text message: ${JSON.stringify(json)}`);
+      return;
+    }
+    this.logMessages.push({ time, message });
   }
 
   // The host's relay the other way: what the plugin sends to a key's

@@ -3,12 +3,14 @@
 // installs it: the executable in <bundle>.sdPlugin/bin/, the bundle folder
 // (with icons/ and the language files) as its working directory. The
 // language file it reads from that folder has no effect on the wire, so
-// this layout is only shown to work normally, a click included.
+// this layout is only shown to work normally, a click included. Its log
+// file lies in the bundle's logs/ folder, and its error lines, such as a
+// missing icon's, reach the host's own log.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { solidPng } from '../lib/index.js';
+import { solidPng, waitFor } from '../lib/index.js';
 import { buildUnderTest, startSession, settings, inputText, pressAndCollect, makeBundle } from './support/e2e.js';
 
 const build = buildUnderTest();
@@ -44,6 +46,27 @@ describe(`${build.name} build: key images, run from a .sdPlugin bundle`, { skip:
   after(async () => {
     await session?.stop();
     if (layout) fs.rmSync(layout.root, { recursive: true, force: true });
+  });
+
+  // First, while the plugin has sent the host no error line yet: a few a
+  // minute go there.
+  it('a missing icon\'s line reaches the host\'s log, and the log file in logs/ holds it after its time', async () => {
+    const { host } = session;
+    const line = 'Unable to open file icons\\nowhere_1green.png';
+    const sentAt = host.willAppear('log-error', { settings: settings({ my_mouse_event: 'MOUSE_LEFT_CLICK', my_icon_name: 'nowhere', my_icon_color_id: '1', my_icon_color: 'green' }) });
+    const [message] = await host.waitForMessages('logMessage', { after: sentAt });
+    assert.deepEqual(message.json, { event: 'logMessage', payload: { message: line } });
+    assert.deepEqual(host.logMessages.map((entry) => entry.message), [line]);
+
+    const file = path.join(layout.bundle, 'logs', 'deckmouse.log');
+    const stamped = new RegExp(`^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z ${line.replace(/[\\.]/g, '\\$&')}$`);
+    const read = () => (fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : '');
+    await waitFor(() => read().split('\n').some((text) => stamped.test(text)),
+      { timeoutMs: 5000, what: `the line in ${file} (holds ${JSON.stringify(read())})` });
+    assert.deepEqual(fs.readdirSync(path.join(layout.bundle, 'logs')), ['deckmouse.log']);
+    // Standard output as before: the line without a time, and no word of a missing file.
+    await host.waitForStdout(`${line}\n`);
+    assert.doesNotMatch(host.plugin.stdout, /No log file/);
   });
 
   for (const [index, row] of CASES.entries()) {

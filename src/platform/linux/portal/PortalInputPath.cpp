@@ -107,7 +107,7 @@ private:
         if (!hasKeyboard) {
             if (!keysLeftOutLogged) {
                 keysLeftOutLogged = true;
-                LogNote("The remote desktop session has no keyboard: mouse input goes without its modifier keys");
+                LogFailure("The remote desktop session has no keyboard: mouse input goes without its modifier keys");
             }
             return true;
         }
@@ -123,7 +123,7 @@ private:
     void LogFailureOnce(const std::string& failure) {
         if (failureLogged) return;
         failureLogged = true;
-        LogNote("Portal input failed: " + failure);
+        LogFailure("Portal input failed: " + failure);
     }
 
     std::mutex mutex;  // the event thread and the keys' threads all send
@@ -164,8 +164,8 @@ std::unique_ptr<PortalPath> Open(std::string& failure) {
     const std::optional<Grant> grant = StartPointerSession(*bus, request, failure);
     if (!grant) return nullptr;
     if (request.persist && !grant->restoreToken.empty() && !StoreRestoreToken(grant->restoreToken)) {
-        LogNote("The remote desktop grant cannot be kept in \"" + RestoreTokenPath() +
-                "\": the portal asks again at the next start");
+        LogFailure("The remote desktop grant cannot be kept in \"" + RestoreTokenPath() +
+                   "\": the portal asks again at the next start");
     }
     auto path = std::make_unique<PortalPath>(std::move(bus), grant->sessionHandle,
                                              (grant->devices & kKeyboardDevice) != 0);
@@ -178,7 +178,7 @@ std::unique_ptr<PortalPath> Open(std::string& failure) {
 std::unique_ptr<InputPath> OpenPortalInputPath() {
     std::string failure;
     std::unique_ptr<PortalPath> path = Open(failure);
-    if (path == nullptr) LogNote("No input through the desktop portal: " + failure);
+    if (path == nullptr) LogFailure("No input through the desktop portal: " + failure);
     return path;
 }
 

@@ -54,7 +54,7 @@ bool VirtualKeyboard::Made(wl_seat* seat) {
     if (tried) return keyboard != nullptr;
     tried = true;
     if (manager == nullptr) {
-        LogNote("The compositor offers no virtual keyboard: mouse input goes without its modifier keys");
+        LogFailure("The compositor offers no virtual keyboard: mouse input goes without its modifier keys");
         return false;
     }
     std::string failure;
@@ -62,7 +62,7 @@ bool VirtualKeyboard::Made(wl_seat* seat) {
     const int fd = keymap ? KeymapFile(keymap->text) : -1;
     if (fd < 0) {
         if (keymap) failure = "the keymap cannot be put in a memory file";
-        LogNote("No modifier keys through the compositor's virtual keyboard: " + failure);
+        LogFailure("No modifier keys through the compositor's virtual keyboard: " + failure);
         return false;
     }
     keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager, seat);

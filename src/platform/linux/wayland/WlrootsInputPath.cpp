@@ -288,7 +288,7 @@ bool WlrootsInputPath::Send(const std::vector<InputEvent>& events) {
 std::unique_ptr<InputPath> OpenWlrootsInputPath() {
     std::string failure;
     if (!LoadWaylandClient(failure)) {
-        LogNote("No input through the compositor's virtual pointer: " + failure);
+        LogFailure("No input through the compositor's virtual pointer: " + failure);
         return nullptr;
     }
     auto path = std::make_unique<WlrootsInputPath>();

@@ -21,7 +21,7 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 // A connection that broke (the X server ended) ends the plugin: Xlib exits
 // once this returns, and nothing could be injected anyway. The log says why.
 int ReportDisplayGone(Display* display) {
-    LogNote(std::string("The X display ") + DisplayString(display) + " is gone: the plugin ends");
+    LogFailure(std::string("The X display ") + DisplayString(display) + " is gone: the plugin ends");
     return 0;
 }
 
@@ -57,8 +57,8 @@ void SetModifierKey(Session& session, ModifierKey key, bool pressed) {
     const KeyCode keycode = XKeysymToKeycode(session.display, kKeysyms[index]);
     if (keycode == 0) {
         if (!session.keyMissingReported[index]) {
-            LogNote(std::string("The X server's keymap has no ") + XKeysymToString(kKeysyms[index]) +
-                    " key: mouse input goes without it");
+            LogFailure(std::string("The X server's keymap has no ") + XKeysymToString(kKeysyms[index]) +
+                       " key: mouse input goes without it");
         }
         session.keyMissingReported[index] = true;
         return;

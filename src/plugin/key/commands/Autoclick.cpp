@@ -3,6 +3,7 @@
 #include "plugin/ModifierScope.h"
 #include "plugin/key/ActiveMouseCommand.h"
 #include "plugin/key/KeyCannotWork.h"
+#include "plugin/key/CommandNames.h"
 #include "plugin/key/commands/PointerCommands.h"
 #include "support/Log.h"
 
@@ -12,7 +13,7 @@ AutoclickRate AutoclickRateOf(const ActiveMouseCommand& active) {
     const std::optional<platform::MouseButton> button = ParseButtonSetting(active.button);
     if (!button) {
         throw KeyCannotWork("No button \"" + EscapeControlCharacters(active.button) + "\": " +
-                            EscapeControlCharacters(active.commandName) + " does nothing");
+                            NameOfCommand(active.commandName) + " does nothing");
     }
     return AutoclickRate{*button, AutoclickPeriodMs(active)};
 }

@@ -67,8 +67,8 @@ void WarnWhenOutOfReach(const KeyPress& press) {
     press.feedback.ShowAlert(press.context);
     static std::atomic<bool> logged{false};
     if (!logged.exchange(true)) {
-        LogLine("The window in the foreground runs as administrator: Windows keeps the mouse input of a key "
-                "from it unless deckmouse runs as administrator too");
+        LogError("The window in the foreground runs as administrator: Windows keeps the mouse input of a key "
+                 "from it unless deckmouse runs as administrator too");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "plugin/key/ActiveMouseCommand.h"
 #include "plugin/key/KeyCannotWork.h"
+#include "plugin/key/CommandNames.h"
 #include "plugin/key/commands/KeyPress.h"
 #include "plugin/ModifierScope.h"
 #include "plugin/MonitorChoice.h"
@@ -36,7 +37,7 @@ platform::Point ChosenPoint(const std::string& monitorChoice, MonitorSpot spot, 
     const std::optional<platform::Monitor> monitor = FindChosenMonitor(monitorChoice);
     if (!monitor) {
         throw KeyCannotWork("No monitor \"" + EscapeControlCharacters(monitorChoice) + "\": " +
-                            EscapeControlCharacters(commandName) + " does nothing");
+                            NameOfCommand(commandName) + " does nothing");
     }
     if (spot == MonitorSpot::Centre) {
         return platform::Point{monitor->x + monitor->width / 2, monitor->y + monitor->height / 2};
@@ -56,7 +57,7 @@ void ClickAt(const KeyPress& press, MouseButton) {
     const std::optional<MouseButton> button = ParseButtonSetting(active.button);
     if (!button) {
         throw KeyCannotWork("No button \"" + EscapeControlCharacters(active.button) +
-                            "\": MOUSE_CLICK_AT does nothing");
+                            "\": " + NameOfCommand(active.commandName) + " does nothing");
     }
     const platform::Point target = TargetOf(active, MonitorSpot::Offsets);
     platform::Point before;

@@ -2,6 +2,7 @@
 
 #include "plugin/key/ActiveMouseCommand.h"
 #include "plugin/key/KeyCannotWork.h"
+#include "plugin/key/CommandNames.h"
 #include "plugin/key/runs/KeyFeedback.h"
 #include "plugin/key/commands/KeyPress.h"
 #include "plugin/ModifierScope.h"
@@ -13,11 +14,13 @@
 
 namespace {
 
+constexpr const char* kSaveCommand = "MOUSE_POS_SAVE";
+
 std::string SlotOf(const KeyPress& press) {
     const std::optional<std::string> slot = ParseSlotSetting(press.active.slot);
     if (!slot) {
         throw KeyCannotWork("No slot \"" + EscapeControlCharacters(press.active.slot) + "\": " +
-                            EscapeControlCharacters(press.active.commandName) + " does nothing");
+                            NameOfCommand(press.active.commandName) + " does nothing");
     }
     return *slot;
 }
@@ -29,7 +32,7 @@ void SavePosition(const KeyPress& press, platform::MouseButton) {
     platform::Point position;
     if (!platform::GetCursorPos(position)) {
         press.feedback.ShowAlert(press.context);
-        LogLine("The system does not tell where the pointer is: MOUSE_POS_SAVE saves nothing");
+        LogError("The system does not tell where the pointer is: " + NameOfCommand(kSaveCommand) + " saves nothing");
         return;
     }
     switch (press.positions.Save(slot, position, press.stop)) {
@@ -40,14 +43,14 @@ void SavePosition(const KeyPress& press, platform::MouseButton) {
             return;
         case SavedPositions::SaveOutcome::kNoAnswer:
             press.feedback.ShowAlert(press.context);
-            LogLine("The host did not send the plugin's global settings within " +
-                    std::to_string(SavedPositions::kFirstAnswerWaitMs) +
-                    " ms: MOUSE_POS_SAVE saves nothing rather than overwrite them");
+            LogError("The host did not send the plugin's global settings within " +
+                     std::to_string(SavedPositions::kFirstAnswerWaitMs) + " ms: " + NameOfCommand(kSaveCommand) +
+                     " saves nothing rather than overwrite them");
             return;
         case SavedPositions::SaveOutcome::kUnreadable:
             press.feedback.ShowAlert(press.context);
-            LogLine("The host's global settings could not be read: MOUSE_POS_SAVE saves nothing rather than "
-                    "overwrite them");
+            LogError("The host's global settings could not be read: " + NameOfCommand(kSaveCommand) +
+                     " saves nothing rather than overwrite them");
             return;
     }
 }

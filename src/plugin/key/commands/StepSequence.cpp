@@ -4,6 +4,7 @@
 #include "plugin/ModifierScope.h"
 #include "plugin/key/ActiveMouseCommand.h"
 #include "plugin/key/KeyCannotWork.h"
+#include "plugin/key/CommandNames.h"
 #include "plugin/key/commands/DoubleClick.h"
 #include "plugin/key/commands/KeyPress.h"
 #include "plugin/key/commands/PointerCommands.h"
@@ -19,6 +20,8 @@
 using platform::InputEvent;
 
 namespace {
+
+constexpr const char* kSequenceCommand = "MOUSE_SEQUENCE";
 
 // Where `return` goes: the position read at the start or the last `save`
 // when the system could tell it, and the relative motion made since, for
@@ -116,8 +119,8 @@ private:
             InjectInputBatch({InputEvent::MoveBy(static_cast<std::int32_t>(-returnPoint.movedX),
                                                  static_cast<std::int32_t>(-returnPoint.movedY))});
         } else {
-            LogLine("The system does not tell where the pointer is, and a move to a position came since: "
-                    "MOUSE_SEQUENCE's return does nothing");
+            LogError("The system does not tell where the pointer is, and a move to a position came since: a return "
+                     "step of " + NameOfCommand(kSequenceCommand) + " does nothing");
             return;
         }
         returnPoint.movedX = 0;
@@ -156,10 +159,10 @@ void RunSequence(const KeyPress& press, platform::MouseButton) {
     // that comes while it runs.
     if (press.runs.StopKey(press.context)) return;
     const ParsedSteps* parsed = press.active.steps.get();
-    if (parsed == nullptr) throw KeyCannotWork("MOUSE_SEQUENCE does nothing: it has no steps");
+    if (parsed == nullptr) throw KeyCannotWork(NameOfCommand(kSequenceCommand) + " does nothing: it has no steps");
     if (!parsed->problems.empty()) {
         const StepProblem& first = parsed->problems.front();
-        throw KeyCannotWork("MOUSE_SEQUENCE does nothing: its steps do not parse (" +
+        throw KeyCannotWork(NameOfCommand(kSequenceCommand) + " does nothing: its steps do not parse (" +
                             std::to_string(parsed->problems.size()) + " problem(s), the first on line " +
                             std::to_string(first.line) + ": " + first.problem + ")");
     }
