@@ -371,7 +371,7 @@ TEST_F(KeyPressTest, SavingWhereThePointerCannotBeReadShowsTheAlertAndStoresNoth
     const std::string log = ConsoleOutputOf([&] { Press(SlotSettings("MOUSE_POS_SAVE", "1")); });
     EXPECT_TRUE(stored.empty());
     EXPECT_EQ(feedback.Take(), std::vector<std::string>{"alert key"});
-    EXPECT_NE(log.find("Save cursor position (MOUSE_POS_SAVE) saves nothing"), std::string::npos) << log;
+    EXPECT_NE(log.find("Save position (MOUSE_POS_SAVE) saves nothing"), std::string::npos) << log;
 }
 
 ActionSettings WithSteps(const std::string& steps) {
@@ -390,16 +390,16 @@ TEST_F(KeyPressTest, PressesTheirSettingsCannotCarryStopWithTheReason) {
         ActionSettings settings;
         const char* why;
     } cases[] = {
-        {SlotSettings("MOUSE_POS_SAVE", "10"), "No slot \"10\": MOUSE_POS_SAVE does nothing"},
-        {SlotSettings("MOUSE_POS_RESTORE", "x"), "No slot \"x\": MOUSE_POS_RESTORE does nothing"},
+        {SlotSettings("MOUSE_POS_SAVE", "10"), "No slot \"10\": Save position (MOUSE_POS_SAVE) does nothing"},
+        {SlotSettings("MOUSE_POS_RESTORE", "x"), "No slot \"x\": Restore position (MOUSE_POS_RESTORE) does nothing"},
         {With(Settings("MOUSE_CLICK_AT"), &ActionSettings::my_button, "THUMB"),
-         "No button \"THUMB\": MOUSE_CLICK_AT does nothing"},
+         "No button \"THUMB\": Click at a position (MOUSE_CLICK_AT) does nothing"},
         {With(Settings("MOUSE_AUTOCLICK_TOGGLE"), &ActionSettings::my_button, "left"),
-         "No button \"left\": MOUSE_AUTOCLICK_TOGGLE does nothing"},
+         "No button \"left\": Autoclick on/off (MOUSE_AUTOCLICK_TOGGLE) does nothing"},
         {With(Settings("MOUSE_AUTOCLICK_HOLD"), &ActionSettings::my_button, "left"),
-         "No button \"left\": MOUSE_AUTOCLICK_HOLD does nothing"},
-        {WithSteps(""), "MOUSE_SEQUENCE does nothing: it has no steps"},
-        {WithSteps("click left\nhop 3"), "MOUSE_SEQUENCE does nothing: its steps do not parse (1 problem(s), the first on line 2"},
+         "No button \"left\": Autoclick while held (MOUSE_AUTOCLICK_HOLD) does nothing"},
+        {WithSteps(""), "Sequence (MOUSE_SEQUENCE) does nothing: it has no steps"},
+        {WithSteps("click left\nhop 3"), "Sequence (MOUSE_SEQUENCE) does nothing: its steps do not parse (1 problem(s), the first on line 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -427,11 +427,11 @@ TEST_F(KeyPressTest, NumbersAndModifiersThatNameNothingStopTheLoadAndSayWhich) {
         const char* why;
     } cases[] = {
         {With(Settings("MOUSE_LEFT_CLICK"), &ActionSettings::my_sleep, "soon"),
-         "The number \"soon\" in \"my_sleep\" cannot be read: MOUSE_LEFT_CLICK does nothing"},
+         "The number \"soon\" in \"my_sleep\" cannot be read: Left click (MOUSE_LEFT_CLICK) does nothing"},
         {With(Settings("MOUSE_WHEEL_UP"), &ActionSettings::my_wheel, "99999999999"),
-         "The number \"99999999999\" in \"my_wheel\" cannot be read: MOUSE_WHEEL_UP does nothing"},
+         "The number \"99999999999\" in \"my_wheel\" cannot be read: Scroll up (MOUSE_WHEEL_UP) does nothing"},
         {With(Settings("MOUSE_LEFT_CLICK"), &ActionSettings::my_modifiers, "CTRL+HYPER"),
-         "No modifier key \"HYPER\" in \"my_modifiers\": MOUSE_LEFT_CLICK does nothing"},
+         "No modifier key \"HYPER\" in \"my_modifiers\": Left click (MOUSE_LEFT_CLICK) does nothing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

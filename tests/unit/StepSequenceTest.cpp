@@ -124,7 +124,7 @@ TEST_F(SequenceTest, WhereThePointerCannotBeReadReturnGoesBackByTheMotionSinceTh
     std::vector<Injected> input;
     const std::string log = ConsoleOutputOf([&] { input = RunInput("move +3 +4; move 10 10; return"); });
     EXPECT_EQ(input, (std::vector<Injected>{Batch({InputEvent::MoveBy(3, 4)}), Batch({InputEvent::MoveTo(10, 10)})}));
-    EXPECT_NE(log.find("a return step of Run a sequence of steps (MOUSE_SEQUENCE) does nothing"), std::string::npos) << log;
+    EXPECT_NE(log.find("a return step of Sequence (MOUSE_SEQUENCE) does nothing"), std::string::npos) << log;
 }
 
 TEST_F(SequenceTest, AbsoluteMovesLandOnTheChosenMonitor) {

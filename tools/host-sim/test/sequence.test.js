@@ -85,7 +85,7 @@ describe(`${build.name} build: step sequences and saved positions`, { skip: buil
       { line: 3, text: 'move 5 +5', problem: 'mixed-signs' },
     ] } });
     const mark = await press(context);
-    await host.waitForStdout('Run a sequence of steps (MOUSE_SEQUENCE) does nothing');
+    await host.waitForStdout('Sequence (MOUSE_SEQUENCE) does nothing');
     await session.settle();
     assert.deepEqual(session.recorder.since(mark, isButtonOrWheel), []);
     // Mended from the page: the check comes again, clean.
