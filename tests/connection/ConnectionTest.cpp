@@ -453,14 +453,16 @@ TEST_F(ConnectionTest, SettingsPageGetsMonitorsPointerAndPickedPositionThenNothi
 
     const auto pickStarted = std::chrono::steady_clock::now();
     host.Send(Event("sendToPlugin", "place", {{"pick", "position"}}).dump());
-    const auto countdown = NextMessages(host, 5);
+    const auto countdown = NextMessages(host, 8);
     const auto pickTook = std::chrono::steady_clock::now() - pickStarted;
     const auto title = [](const char* text) {
         json payload{{"target", 0}};
         if (text) payload["title"] = text;
         return json{{"context", "place"}, {"event", "setTitle"}, {"payload", payload}};
     };
-    EXPECT_EQ(countdown, (std::vector<json>{title("3"), title("2"), title("1"), title(nullptr),
+    EXPECT_EQ(countdown, (std::vector<json>{title("3"), toPage({{"countdown", 3}}), title("2"),
+                                            toPage({{"countdown", 2}}), title("1"), toPage({{"countdown", 1}}),
+                                            title(nullptr),
                                             toPage({{"picked", {{"x", 640}, {"y", 360}, {"monitor", 1}}}})}));
     EXPECT_GE(pickTook, 3s - 50ms) << "the countdown gives the user its three seconds";
 
