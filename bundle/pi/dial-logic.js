@@ -10,10 +10,11 @@
 
   const MEMBERS = ['dial_rotate', 'dial_step', 'dial_accel', 'dial_press', 'dial_touch'];
 
-  // The labels are also what the plugin writes on the dial's strip.
+  // The labels are also what the plugin writes on the dial's strip. A wheel's
+  // step is positive when a clockwise turn scrolls down, or right.
   const AXES = [
-    { value: 'WHEEL', label: 'Scroll', wheel: true },
-    { value: 'HWHEEL', label: 'Scroll sideways', wheel: true },
+    { value: 'WHEEL', label: 'Scroll', wheel: true, clockwise: { 1: 'Down', '-1': 'Up' } },
+    { value: 'HWHEEL', label: 'Scroll sideways', wheel: true, clockwise: { 1: 'Right', '-1': 'Left' } },
     { value: 'MOVE_X', label: 'Move left/right', wheel: false },
     { value: 'MOVE_Y', label: 'Move up/down', wheel: false },
   ];
@@ -28,8 +29,9 @@
   // A tap has no release, so it cannot hold a button.
   const TOUCHES = PRESSES.filter((p) => p.value !== 'LEFT_HOLD');
 
-  // The strip's texts that are not labels above.
-  const STRIP = { notch: '{0} notch', notches: '{0} notches', px: '{0} px', longTouch: 'Reset acceleration' };
+  // The strip's texts that are not labels above. `decimal` is the language's
+  // decimal mark, which the plugin takes from the same entry.
+  const STRIP = { notch: '{0} notch', notches: '{0} notches', px: '{0} px', longTouch: 'Reset acceleration', decimal: '.' };
 
   const DEFAULTS = { dial_rotate: 'WHEEL', dial_accel: '0', dial_press: 'LEFT_HOLD', dial_touch: 'SWAP' };
   const WHEEL_STEP = { min: -10 * L.NOTCH, max: 10 * L.NOTCH, fallback: L.NOTCH };
@@ -38,7 +40,8 @@
 
   const CAPTIONS = {
     rotate: 'Turning',
-    wheelStep: 'Step (wheel units)',
+    wheelStep: 'Step (notches)',
+    clockwise: 'Clockwise scrolls',
     moveStep: 'Step (px)',
     accel: 'Acceleration (%)',
     press: 'Push',
@@ -46,8 +49,7 @@
     strip: 'On the strip',
   };
   const HELP = {
-    wheelStep: 'Clockwise scrolls down, or right; a negative step turns that round. 120 is a notch per tick; '
-      + 'less scrolls smoothly where the system supports it.',
+    wheelStep: 'Parts of a notch scroll smoothly where the system supports it.',
     moveStep: 'Pixels per tick. Clockwise moves right, or down; a negative step turns that round.',
     accel: 'A fast turn grows the step, up to ten times. A long touch starts over.',
   };
@@ -87,6 +89,29 @@
     return normalize(next);
   }
 
+  // The step field's text: a wheel's notches without their sign, as the
+  // language writes decimals (the direction is chosen beside them); pixels as stored.
+  function stepField(settings, language) {
+    const n = Number(settings.dial_step);
+    return axis(settings.dial_rotate).wheel ? L.notchesText(n, language) : String(n);
+  }
+
+  // The direction a wheel's clockwise turn scrolls: the sign of its step.
+  function clockwiseOf(settings) {
+    return Number(settings.dial_step) < 0 ? '-1' : '1';
+  }
+
+  // The step field and direction as the stored step, or null when the field
+  // holds no step the plugin would take (0 would make the dial do nothing).
+  function parseStep(text, clockwise, rotate) {
+    if (!axis(rotate).wheel) {
+      const n = L.parseWhole(text, MOVE_STEP);
+      return n === null || n === 0 ? null : String(n);
+    }
+    const units = L.parseNotches(text, L.NOTCH_STEP);
+    return units === null ? null : String(Number(clockwise) * units);
+  }
+
   // The step as the strip shows it: notches to two places for the wheels, pixels for moves.
   function stepNumber(settings) {
     const n = Number(settings.dial_step);
@@ -95,14 +120,15 @@
     return (n < 0 ? '-' : '') + String(hundredths / 100);
   }
 
-  // What the strip will show: title and value, each as a text to translate with its arguments.
-  function strip(settings) {
+  // What the strip will show: title and value, each as a text to translate
+  // with its arguments; `decimal` is the language's decimal mark.
+  function strip(settings, decimal = STRIP.decimal) {
     const wheel = axis(settings.dial_rotate).wheel;
     const number = stepNumber(settings);
     const unit = !wheel ? STRIP.px : Math.abs(Number(number)) === 1 ? STRIP.notch : STRIP.notches;
     return {
       title: axis(settings.dial_rotate).label,
-      value: { text: unit, args: { 0: number } },
+      value: { text: unit, args: { 0: number.replace('.', decimal) } },
       indicator: Number(settings.dial_accel),
     };
   }
@@ -110,11 +136,12 @@
   // Every English text the dial page and the dial's strip can show.
   function texts() {
     return [...AXES, ...PRESSES].map((c) => c.label)
-      .concat(Object.values(STRIP), Object.values(CAPTIONS), Object.values(HELP), [L.INVALID_NUMBER, INVALID_STEP]);
+      .concat(...AXES.map((a) => Object.values(a.clockwise || {})))
+      .concat(Object.values(STRIP), Object.values(CAPTIONS), Object.values(HELP), [L.INVALID_NUMBER, INVALID_STEP, L.INVALID_NOTCHES]);
   }
 
   return {
     MEMBERS, AXES, PRESSES, TOUCHES, STRIP, ACCEL, CAPTIONS, HELP, INVALID_STEP,
-    stepLimits, normalize, withAxis, stepNumber, strip, texts,
+    stepLimits, normalize, withAxis, stepField, clockwiseOf, parseStep, stepNumber, strip, texts,
   };
 });

@@ -9,14 +9,11 @@
 
   let send = null;
   let context = '';
+  let language = 'en';
   let settings = D.normalize({});
 
   const $ = (id) => document.getElementById(id);
 
-  const NUMBERS = {
-    step: { member: 'dial_step', limits: () => D.stepLimits(settings.dial_rotate) },
-    accel: { member: 'dial_accel', limits: () => D.ACCEL },
-  };
 
   function addOptions(select, choices) {
     for (const c of choices) {
@@ -27,35 +24,53 @@
     }
   }
 
-  function showError(id, bad) {
-    const input = $(id);
+  // problem: { text, args } to show under the field, or null.
+  function showError(id, problem) {
     const error = $('row-' + id).querySelector('.error');
-    input.setAttribute('aria-invalid', bad ? 'true' : 'false');
-    error.hidden = !bad;
-    if (bad) {
-      const limits = NUMBERS[id].limits();
-      P.setText(error, id === 'step' ? D.INVALID_STEP : L.INVALID_NUMBER, { min: limits.min, max: limits.max });
+    $(id).setAttribute('aria-invalid', problem ? 'true' : 'false');
+    error.hidden = !problem;
+    if (problem) P.setText(error, problem.text, problem.args);
+  }
+
+  // What the step field takes on the current axis, in its own unit.
+  function stepProblem() {
+    const wheel = D.AXES.find((a) => a.value === settings.dial_rotate).wheel;
+    if (!wheel) {
+      const limits = D.stepLimits(settings.dial_rotate);
+      return { text: D.INVALID_STEP, args: { min: limits.min, max: limits.max } };
     }
+    const [min, max] = [L.NOTCH_STEP.min, L.NOTCH_STEP.max].map((units) => L.notchesText(units, language));
+    return { text: L.INVALID_NOTCHES, args: { min, max } };
+  }
+
+  function fillClockwise(choices) {
+    $('clockwise').replaceChildren();
+    addOptions($('clockwise'), Object.entries(choices).map(([value, label]) => ({ value, label })));
   }
 
   function renderStrip() {
-    const shown = D.strip(settings);
+    const shown = D.strip(settings, P.tr(D.STRIP.decimal));
     P.setText($('strip-title'), shown.title);
     P.setText($('strip-value'), shown.value.text, shown.value.args);
     $('strip-indicator').style.width = shown.indicator + '%';
   }
 
   function render() {
-    const wheel = D.AXES.find((a) => a.value === settings.dial_rotate).wheel;
+    const axis = D.AXES.find((a) => a.value === settings.dial_rotate);
     $('rotate').value = settings.dial_rotate;
     $('press').value = settings.dial_press;
     $('touch').value = settings.dial_touch;
-    $('step').value = settings.dial_step;
+    $('step').value = D.stepField(settings, language);
     $('accel').value = settings.dial_accel;
-    P.setText($('row-step').querySelector('.caption'), wheel ? D.CAPTIONS.wheelStep : D.CAPTIONS.moveStep);
-    P.setText($('row-step').querySelector('.field-help'), wheel ? D.HELP.wheelStep : D.HELP.moveStep);
-    showError('step', false);
-    showError('accel', false);
+    $('row-clockwise').hidden = !axis.wheel;
+    if (axis.wheel) {
+      fillClockwise(axis.clockwise);
+      $('clockwise').value = D.clockwiseOf(settings);
+    }
+    P.setText($('row-step').querySelector('.caption'), axis.wheel ? D.CAPTIONS.wheelStep : D.CAPTIONS.moveStep);
+    P.setText($('row-step').querySelector('.field-help'), axis.wheel ? D.HELP.wheelStep : D.HELP.moveStep);
+    showError('step', null);
+    showError('accel', null);
     renderStrip();
   }
 
@@ -68,12 +83,17 @@
     renderStrip();
   }
 
-  function onNumber(id) {
-    const n = L.parseWhole($(id).value, NUMBERS[id].limits());
-    // 0 would make the dial do nothing: it counts as out of range.
-    const bad = n === null || (id === 'step' && n === 0);
-    showError(id, bad);
-    if (!bad) save(Object.assign({}, settings, { [NUMBERS[id].member]: String(n) }));
+  // A wheel's notches and clockwise direction make one signed step.
+  function onStep() {
+    const step = D.parseStep($('step').value, $('clockwise').value, settings.dial_rotate);
+    showError('step', step === null ? stepProblem() : null);
+    if (step !== null) save(Object.assign({}, settings, { dial_step: step }));
+  }
+
+  function onAccel() {
+    const n = L.parseWhole($('accel').value, D.ACCEL);
+    showError('accel', n === null ? { text: L.INVALID_NUMBER, args: D.ACCEL } : null);
+    if (n !== null) save(Object.assign({}, settings, { dial_accel: String(n) }));
   }
 
   function onMessage(msg) {
@@ -86,12 +106,14 @@
   function connect(inPort, inUUID, inRegisterEvent, inInfo, inActionInfo) {
     context = inUUID;
     const info = P.parse(inInfo) || {};
+    language = P.languageTag(info);
     const actionInfo = P.parse(inActionInfo) || {};
     const stored = (actionInfo.payload && actionInfo.payload.settings) || {};
     settings = D.normalize(stored);
     render();
     $('form').hidden = false;
-    P.loadLanguage(info.application && info.application.language);
+    // The strip's decimal mark comes with the language's texts.
+    P.loadLanguage(info.application && info.application.language, renderStrip);
     send = P.connectToHost(inPort, { event: inRegisterEvent, uuid: inUUID }, onMessage);
     // A new dial, or one with values the plugin would not take: store a working set now.
     if (D.MEMBERS.some((m) => stored[m] !== settings[m])) {
@@ -111,7 +133,9 @@
   });
   $('press').addEventListener('change', () => save(Object.assign({}, settings, { dial_press: $('press').value })));
   $('touch').addEventListener('change', () => save(Object.assign({}, settings, { dial_touch: $('touch').value })));
-  for (const id of Object.keys(NUMBERS)) $(id).addEventListener('input', () => onNumber(id));
+  $('step').addEventListener('input', onStep);
+  $('clockwise').addEventListener('change', onStep);
+  $('accel').addEventListener('input', onAccel);
 
   window.connectElgatoStreamDeckSocket = connect;
 })();

@@ -82,6 +82,11 @@
     return button;
   }
 
+  // The host's language code from its info as a language tag ("zh_TW" is "zh-TW"), for number formats.
+  function languageTag(info) {
+    return String((info && info.application && info.application.language) || 'en').replace('_', '-');
+  }
+
   function parse(text) {
     if (text && typeof text === 'object') return text;
     try { return JSON.parse(text); } catch (e) { return null; }
@@ -106,5 +111,5 @@
     return send;
   }
 
-  window.DeckMousePage = { tr, setText, applyTitle, addInfoButton, loadLanguage, parse, connectToHost };
+  window.DeckMousePage = { tr, setText, applyTitle, addInfoButton, loadLanguage, languageTag, parse, connectToHost };
 })();

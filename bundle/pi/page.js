@@ -55,7 +55,7 @@
 
   // ---- translation -------------------------------------------------------
 
-  const { setText, applyTitle, loadLanguage, parse } = window.DeckMousePage;
+  const { setText, applyTitle, loadLanguage, languageTag, parse } = window.DeckMousePage;
 
   // ---- building the controls --------------------------------------------
 
@@ -470,7 +470,7 @@
     context = inUUID;
     registration = { event: inRegisterEvent, uuid: inUUID };
     const info = parse(inInfo) || {};
-    language = String((info.application && info.application.language) || 'en').replace('_', '-');
+    language = languageTag(info);
     const actionInfo = parse(inActionInfo) || {};
     const stored = (actionInfo.payload && actionInfo.payload.settings) || {};
     if (typeof actionInfo.action === 'string') action = actionInfo.action;

@@ -25,3 +25,8 @@ std::string Localize(const std::string& english) {
     if (gLocalizer == nullptr) return english;
     return GetStringMember(gLocalizer->Table(), english, english);
 }
+
+char DecimalMark() {
+    const std::string mark = Localize(".");
+    return mark == "," ? ',' : '.';
+}

@@ -23,3 +23,8 @@ extern Localizer* gLocalizer;
 // The text in the user's language: its entry in the process-wide table, or
 // the English text itself when there is none (or no table).
 std::string Localize(const std::string& english);
+
+// The user's language's decimal mark: its file's translation of ".", so that
+// every system writes numbers as the settings page does, whatever the
+// system's own locale. Only "." or "," is taken; anything else reads as ".".
+char DecimalMark();

@@ -246,3 +246,14 @@ test('each language file has the host shape and translates every page text', () 
     }
   }
 });
+
+// The plugin writes the strip's numbers with this entry's mark, the page its
+// fields with the browser's: both must agree in every language.
+test('each language file\'s decimal mark is the one its language writes', () => {
+  for (const lang of LANGUAGES) {
+    const file = readJson(path.join(plugin, `${lang}.json`));
+    const mark = new Intl.NumberFormat(lang.replace('_', '-')).formatToParts(0.5).find((p) => p.type === 'decimal').value;
+    assert.equal(file.Localization['.'], mark, lang);
+  }
+  assert.deepEqual(['de', 'fr', 'es'].map((lang) => readJson(path.join(plugin, `${lang}.json`)).Localization['.']), [',', ',', ',']);
+});

@@ -6,7 +6,7 @@ import path from 'node:path';
 import { pluginDir } from './lib/bundle.mjs';
 import { startFakeHost } from './lib/fake-host.mjs';
 import { launchBrowser, openSettingsPage, DIAL_ACTION_UUID, REGISTER_EVENT } from './lib/browser.mjs';
-import { dialLogic as D } from './lib/page-source.mjs';
+import { dialLogic as D, logic as L } from './lib/page-source.mjs';
 
 const UUID = 'PI-DIAL-1';
 const DEFAULTS = { dial_rotate: 'WHEEL', dial_step: '120', dial_accel: '0', dial_press: 'LEFT_HOLD', dial_touch: 'SWAP' };
@@ -31,12 +31,50 @@ test('a new axis keeps the step within its kind and starts over across kinds', (
   assert.equal(D.withAxis({ ...DEFAULTS, dial_rotate: 'MOVE_X', dial_step: '3' }, 'WHEEL').dial_step, '120');
 });
 
-test('the strip shows notches for the wheels and pixels for moves', () => {
-  const cases = [['WHEEL', '120', '1'], ['HWHEEL', '60', '0.5'], ['WHEEL', '40', '0.33'], ['WHEEL', '-270', '-2.25'], ['MOVE_X', '-7', '-7']];
-  for (const [rotate, step, shown] of cases) {
-    const strip = D.strip({ ...DEFAULTS, dial_rotate: rotate, dial_step: step });
-    assert.equal(strip.value.args[0], shown, `${rotate} ${step}`);
+test('the strip shows notches for the wheels and pixels for moves, with the language\'s decimal mark', () => {
+  const cases = [['WHEEL', '120', '1', '1'], ['HWHEEL', '60', '0.5', '0,5'], ['WHEEL', '40', '0.33', '0,33'],
+    ['WHEEL', '-270', '-2.25', '-2,25'], ['MOVE_X', '-7', '-7', '-7']];
+  for (const [rotate, step, shown, withComma] of cases) {
+    const settings = { ...DEFAULTS, dial_rotate: rotate, dial_step: step };
+    assert.equal(D.strip(settings).value.args[0], shown, `${rotate} ${step}`);
+    assert.equal(D.strip(settings, ',').value.args[0], withComma, `${rotate} ${step} with a comma`);
   }
+  assert.equal(D.strip({ ...DEFAULTS, dial_step: '-120' }, ',').value.text, D.STRIP.notch);
+});
+
+test('a wheel\'s step reads back from its notches and direction to the very units stored, in every language', () => {
+  for (const language of ['en', 'de', 'fr', 'es', 'ja', 'zh-TW']) {
+    for (const rotate of ['WHEEL', 'HWHEEL']) {
+      for (let units = -10 * L.NOTCH; units <= 10 * L.NOTCH; units++) {
+        if (units === 0) continue;
+        const settings = D.normalize({ dial_rotate: rotate, dial_step: String(units) });
+        assert.equal(settings.dial_step, String(units), 'a stored step is kept as it is');
+        const shown = D.stepField(settings, language);
+        assert.equal(D.parseStep(shown, D.clockwiseOf(settings), rotate), String(units), `${language} ${rotate} ${units}: ${shown}`);
+      }
+    }
+  }
+  const cases = [
+    // typed, direction, axis, stored
+    ['0,25', '-1', 'WHEEL', '-30'], ['0.25', '-1', 'HWHEEL', '-30'], ['1,5', '1', 'WHEEL', '180'], ['10', '1', 'WHEEL', '1200'],
+    ['0', '1', 'WHEEL', null], ['10.01', '1', 'WHEEL', null], ['-1', '1', 'WHEEL', null], ['lots', '1', 'WHEEL', null],
+    // Moves keep whole signed pixels; the direction is not theirs.
+    ['-7', '1', 'MOVE_X', '-7'], ['7', '-1', 'MOVE_Y', '7'], ['1.5', '1', 'MOVE_X', null], ['0', '1', 'MOVE_X', null],
+    ['501', '1', 'MOVE_X', null],
+  ];
+  for (const [typed, clockwise, rotate, stored] of cases) {
+    assert.equal(D.parseStep(typed, clockwise, rotate), stored, `${typed} ${clockwise} ${rotate}`);
+  }
+  assert.deepEqual([D.stepField({ ...DEFAULTS, dial_step: '-30' }, 'de'), D.clockwiseOf({ ...DEFAULTS, dial_step: '-30' })], ['0,25', '-1']);
+  assert.equal(D.stepField({ ...DEFAULTS, dial_rotate: 'MOVE_X', dial_step: '-7' }, 'de'), '-7');
+});
+
+// A positive step scrolls down, or right, on a clockwise turn (the plugin's
+// rule): the choice shown for it must say so.
+test('the clockwise choice names the way a positive or negative step scrolls', () => {
+  const labels = (rotate) => D.AXES.find((a) => a.value === rotate).clockwise;
+  assert.deepEqual(labels('WHEEL'), { 1: 'Down', '-1': 'Up' });
+  assert.deepEqual(labels('HWHEEL'), { 1: 'Right', '-1': 'Left' });
 });
 
 let host;
@@ -93,11 +131,13 @@ test('complete settings are shown as stored, with the strip they make, and not s
   await open(DIAL);
   await host.expectQuiet();
   assert.equal(await page.inputValue('#rotate'), 'HWHEEL');
-  assert.equal(await page.inputValue('#step'), '60');
+  assert.equal(await page.inputValue('#step'), '0.5');
+  assert.equal(await page.inputValue('#clockwise'), '1');
+  assert.equal(await page.textContent('#clockwise option:checked'), 'Right');
   assert.equal(await page.inputValue('#accel'), '40');
   assert.equal(await page.inputValue('#press'), 'SWAP');
   assert.equal(await page.inputValue('#touch'), 'RIGHT_CLICK');
-  assert.equal(await page.textContent('#row-step .caption'), 'Step (wheel units)');
+  assert.equal(await page.textContent('#row-step .caption'), 'Step (notches)');
   assert.deepEqual(await strip(), { title: 'Scroll sideways', value: '0.5 notches', indicator: '40%' });
   const touches = await page.$$eval('#touch option', (os) => os.map((o) => o.value));
   assert.ok(!touches.includes('LEFT_HOLD'), 'a tap cannot hold a button');
@@ -109,6 +149,7 @@ test('every change is saved at once; a move axis gets its own step, unit and str
   await expectSave({ ...DIAL, dial_rotate: 'MOVE_Y', dial_step: '10' });
   assert.equal(await page.textContent('#row-step .caption'), 'Step (px)');
   assert.equal(await page.inputValue('#step'), '10');
+  assert.ok(await page.isHidden('#row-clockwise'), 'a move takes its direction from the sign');
   await page.fill('#accel', '75');
   await expectSave({ ...DIAL, dial_rotate: 'MOVE_Y', dial_step: '10', dial_accel: '75' });
   await page.selectOption('#press', 'LEFT_HOLD');
@@ -119,26 +160,41 @@ test('every change is saved at once; a move axis gets its own step, unit and str
 
 test('a step or acceleration out of range is marked and not saved', async () => {
   await open(DEFAULTS);
-  for (const [id, text] of [['step', '0'], ['step', '1201'], ['step', '1.5'], ['accel', '101'], ['accel', '-1']]) {
+  for (const [id, text] of [['step', '0'], ['step', '10.01'], ['step', '-1'], ['step', '120'], ['accel', '101'], ['accel', '-1']]) {
     await page.fill(`#${id}`, text);
     assert.equal(await page.getAttribute(`#${id}`, 'aria-invalid'), 'true', `${id} ${text}`);
     assert.ok(await page.isVisible(`#row-${id} .error`), `${id} ${text}`);
   }
   await host.expectQuiet();
   assert.equal(await page.textContent('#row-accel .error'), 'Enter a whole number from 0 to 100.');
-  await page.fill('#step', '-30');
-  await expectSave({ ...DEFAULTS, dial_step: '-30' });
+  assert.equal(await page.textContent('#row-step .error'), 'Enter notches from 0.008 to 10.');
+  await page.fill('#step', '.25');
+  await expectSave({ ...DEFAULTS, dial_step: '30' });
   assert.equal(await page.getAttribute('#step', 'aria-invalid'), 'false');
+  await page.selectOption('#clockwise', '-1');
+  await expectSave({ ...DEFAULTS, dial_step: '-30' });
   assert.equal((await strip()).value, '-0.25 notches');
+  await page.selectOption('#rotate', 'MOVE_X');
+  await expectSave({ ...DEFAULTS, dial_rotate: 'MOVE_X', dial_step: '10' });
+  await page.fill('#step', '1.5');
+  assert.equal(await page.textContent('#row-step .error'), 'Enter a whole number from -500 to 500, other than 0.');
+  await host.expectQuiet();
 });
 
-test('in German the captions, choices and strip read in German', async () => {
-  await open(DEFAULTS, { language: 'de' });
+test('in German the captions, choices, notches and strip read in German', async () => {
+  await open({ ...DEFAULTS, dial_step: '-30' }, { language: 'de' });
   await host.expectQuiet();
   assert.equal(await page.textContent('label[for="rotate"]'), 'Drehen');
   assert.equal(await page.textContent('#rotate option[value="HWHEEL"]'), 'Seitwärts scrollen');
-  assert.equal(await page.textContent('#row-step .caption'), 'Schritt (Radeinheiten)');
-  assert.deepEqual(await strip(), { title: 'Scrollen', value: '1 Raste', indicator: '0%' });
+  assert.equal(await page.textContent('#row-step .caption'), 'Schritt (Rasten)');
+  assert.equal(await page.inputValue('#step'), '0,25');
+  await page.waitForFunction(() => document.getElementById('strip-value').textContent === '-0,25 Rasten');
+  assert.equal(await page.textContent('#clockwise option:checked'), 'Hoch');
+  await page.fill('#step', '1,5');
+  await expectSave({ ...DEFAULTS, dial_step: '-180' });
+  assert.deepEqual(await strip(), { title: 'Scrollen', value: '-1,5 Rasten', indicator: '0%' });
+  await page.fill('#step', '11');
+  assert.equal(await page.textContent('#row-step .error'), 'Geben Sie Rasten von 0,008 bis 10 ein.');
 });
 
 test('settings the host sends later are shown without being saved back', async () => {

@@ -1,6 +1,7 @@
 #include "support/Localizer.h"
 
 #include "platform/recording/RecordingPlatform.h"
+#include "plugin/dial/DialStrip.h"
 #include "support/PluginPaths.h"
 #include "TempDirectory.h"
 
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +132,57 @@ TEST_F(LocalizerTest, ModeratelyNestedFileIsLoaded) {
     nested.append(depth, ']');
     WriteLanguageFile("en.json", R"({"Localization":{"k":)" + nested + "}}");
     EXPECT_EQ(Localizer("en").Table(), nlohmann::json({{"k", nlohmann::json::parse(nested)}}));
+}
+
+// The strip's numbers with the mark each of the bundle's language files gives.
+TEST_F(LocalizerTest, StripNumbersUseEachLanguagesDecimalMark) {
+    struct Case {
+        const char* language;
+        const char* number;  // -270 wheel units
+    };
+    const Case cases[] = {{"en", "-2.25"}, {"de", "-2,25"}, {"fr", "-2,25"}, {"es", "-2,25"},
+                          {"ja", "-2.25"}, {"ko", "-2.25"}, {"zh_CN", "-2.25"}, {"zh_TW", "-2.25"}};
+    Localizer* const before = gLocalizer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const std::string fileName = std::string(c.language) + ".json";
+        std::ifstream in(fs::path(DECKMOUSE_LANG_DIR) / fileName, std::ios::binary);
+        ASSERT_TRUE(in) << "no " << fileName << " in the bundle";
+        std::ostringstream content;
+        content << in.rdbuf();
+        WriteLanguageFile(fileName, content.str());
+        Localizer localizer(c.language);
+        gLocalizer = &localizer;
+        EXPECT_EQ(StepNumber(-270, DialAxis::Wheel), c.number);
+        DialSettings settings;
+        settings.step = -270;
+        EXPECT_NE(StripFeedback(settings, DialAxis::Wheel)["value"].get<std::string>().find(c.number), std::string::npos);
+        // Whole notches and pixels have no mark to change.
+        EXPECT_EQ(StepNumber(240, DialAxis::Wheel), "2");
+        EXPECT_EQ(StepNumber(-7, DialAxis::MoveX), "-7");
+    }
+    gLocalizer = before;
+}
+
+// A mark the plugin cannot mean, or none at all, reads as a point.
+TEST_F(LocalizerTest, DecimalMarkOtherThanPointOrCommaIsAPoint) {
+    const std::pair<const char*, char> cases[] = {
+        {R"({"Localization":{".":","}})", ','}, {R"({"Localization":{".":"."}})", '.'},
+        {R"({"Localization":{".":", "}})", '.'}, {R"({"Localization":{".":"1"}})", '.'},
+        {R"({"Localization":{".":2}})", '.'},     {R"({"Localization":{}})", '.'},
+        {"not json", '.'},
+    };
+    Localizer* const before = gLocalizer;
+    for (const auto& [content, mark] : cases) {
+        SCOPED_TRACE(content);
+        WriteLanguageFile("de.json", content);
+        Localizer localizer("de");
+        gLocalizer = &localizer;
+        EXPECT_EQ(DecimalMark(), mark);
+    }
+    gLocalizer = nullptr;
+    EXPECT_EQ(DecimalMark(), '.');
+    gLocalizer = before;
 }
 
 }  // namespace

@@ -50,9 +50,9 @@ std::string StepNumber(std::int32_t step, DialAxis axis) {
     const long long hundredths = (std::llabs(step) * 100LL + platform::WHEEL_DELTA / 2) / platform::WHEEL_DELTA;
     std::string text = (step < 0 ? "-" : "") + std::to_string(hundredths / 100);
     const long long fraction = hundredths % 100;
-    if (fraction != 0) text += (fraction % 10 == 0 ? "." + std::to_string(fraction / 10)
-                                                   : (fraction < 10 ? ".0" : ".") + std::to_string(fraction));
-    return text;
+    if (fraction == 0) return text;
+    text += DecimalMark();
+    return text + (fraction % 10 == 0 ? std::to_string(fraction / 10) : (fraction < 10 ? "0" : "") + std::to_string(fraction));
 }
 
 nlohmann::json StripFeedback(const DialSettings& settings, DialAxis axis) {

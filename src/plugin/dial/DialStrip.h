@@ -18,5 +18,6 @@ nlohmann::json StripFeedback(const DialSettings& settings, DialAxis axis);
 nlohmann::json TriggerDescriptions(const DialSettings& settings, DialAxis axis);
 
 // The step as the strip shows it: whole or partial notches for the wheels
-// ("1", "0.5", "-2.25"), pixels for the moves; without the unit.
+// ("1", "0.5", "-2.25", with the user's language's decimal mark), pixels for
+// the moves; without the unit.
 std::string StepNumber(std::int32_t step, DialAxis axis);

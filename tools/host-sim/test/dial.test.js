@@ -136,6 +136,12 @@ describe(`${build.name} build: the dial action`, { skip: build.needsRecorder }, 
     after = host.now();
     host.touchTap(context, { hold: true });
     await host.waitForFeedback({ context, after });
+
+    // Parts of a notch with German's decimal comma, as the settings page writes them.
+    after = host.now();
+    host.sendToPlugin(context, { dial_rotate: 'WHEEL', dial_step: '-30', dial_accel: '0', dial_press: 'NONE', dial_touch: 'NONE' });
+    await host.waitForFeedback({ context, after });
+    assert.equal(strip().value, german['{0} notches'].replace('{0}', '-0,25'));
   });
 
   it('a burst of hostile turns ends at once and stays bounded', async (t) => {
