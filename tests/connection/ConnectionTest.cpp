@@ -185,10 +185,10 @@ TEST_F(ConnectionTest, StandardOutputNobodyReadsLosesLinesNotThePlugin) {
     host.Send(Appear("shown", "MOUSE_LEFT_CLICK").dump());
     // The host's log gets the first few error lines only, among the keys' alerts.
     for (int n = 0; n < 3; ++n) {
-        EXPECT_EQ(host.NextMessagePast("showAlert", kDeadline),
+        EXPECT_EQ(host.NextMessagePast({"showAlert"}, kDeadline),
                   LogMessage("Unable to open file icons\\none" + std::to_string(n) + "_2red.png"));
     }
-    EXPECT_EQ(host.NextMessagePast("showAlert", kDeadline), SetImage("shown", folder.icon));
+    EXPECT_EQ(host.NextMessagePast({"showAlert"}, kDeadline), SetImage("shown", folder.icon));
     host.Close();
     EXPECT_EQ(plugin->WaitForExit(kDeadline), 0);
 

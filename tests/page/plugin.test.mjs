@@ -252,7 +252,7 @@ describe('the settings page driving the running plugin', { skip: SKIP }, () => {
       const mark = pageMark();
       const shown = host.now();
       await page.selectOption('#rotate', 'HWHEEL');
-      await page.fill('#step', '240');
+      await page.fill('#step', '2');  // notches, stored as wheel units
       const stored = { ...dial, dial_rotate: 'HWHEEL', dial_step: '240' };
       const sent = await pageMessages(mark, 4);
       assert.deepEqual(sent.slice(2), [

@@ -62,8 +62,8 @@ protected:
     // The plugin still answers: an image asked for comes back.
     void ExpectAnswers() {
         host.Send(Event("sendToPlugin", "click", {{"background-image", (folder / "picture.png").string()}}).dump());
-        // Past the alerts of the keys, whose icons the folder lacks.
-        const auto message = host.NextMessagePast("showAlert", kDeadline);
+        // Past the alerts and log lines of the keys, whose icons the folder lacks.
+        const auto message = host.NextMessagePast({"showAlert", "logMessage"}, kDeadline);
         ASSERT_TRUE(message);
         EXPECT_EQ(json::parse(*message).at("event"), "setImage");
     }

@@ -68,13 +68,18 @@ std::optional<std::string> TestHost::NextMessage(std::chrono::milliseconds deadl
     return message;
 }
 
-std::optional<std::string> TestHost::NextMessagePast(const std::string& event, std::chrono::milliseconds deadline) {
+std::optional<std::string> TestHost::NextMessagePast(const std::vector<std::string>& events,
+                                                     std::chrono::milliseconds deadline) {
     const auto end = std::chrono::steady_clock::now() + deadline;
-    const std::string skipped = "\"event\":\"" + event + "\"";
+    const auto skipped = [&events](const std::string& message) {
+        return std::any_of(events.begin(), events.end(), [&message](const std::string& event) {
+            return message.find("\"event\":\"" + event + "\"") != std::string::npos;
+        });
+    };
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         std::optional<std::string> message = NextMessage(std::max(left, std::chrono::milliseconds(0)));
-        if (!message || message->find(skipped) == std::string::npos) return message;
+        if (!message || !skipped(*message)) return message;
     }
 }
 

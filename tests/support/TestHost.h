@@ -28,9 +28,11 @@ public:
     // The next text message from the plugin, or nothing when the deadline
     // passes first; the getSettings requests are not among them.
     std::optional<std::string> NextMessage(std::chrono::milliseconds deadline);
-    // The next message that is not of `event` (say, the alerts of keys whose
-    // icon the folder lacks), or nothing when the deadline passes first.
-    std::optional<std::string> NextMessagePast(const std::string& event, std::chrono::milliseconds deadline);
+    // The next message that is of none of `events` (say, the alerts and log
+    // lines of keys whose icons the folder lacks), or nothing when the
+    // deadline passes first.
+    std::optional<std::string> NextMessagePast(const std::vector<std::string>& events,
+                                               std::chrono::milliseconds deadline);
     // The getSettings requests received so far.
     std::vector<std::string> SettingsRequests();
     // True when the plugin's side of the connection has closed.
