@@ -33,6 +33,13 @@ export WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix}"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 tools/wine-prefix.sh "$WINEPREFIX"
 
+# Each stage's time, printed as it ends and all together at the end.
+stage_times=()
+stage_done() {
+  stage_times+=("$1: $((SECONDS - $2)) s")
+  echo "== $1: $((SECONDS - $2)) s"
+}
+
 # First, so that the package and its test below hold the real macOS executable.
 started=$SECONDS
 for preset in zig-linux macos-x86_64 macos-arm64; do
@@ -42,7 +49,7 @@ for preset in zig-linux macos-x86_64 macos-arm64; do
 done
 cmake --build --preset macos-arm64 --target deckmouse_universal
 ctest --preset zig-linux
-echo "== macOS and zig: $((SECONDS - started)) s"
+stage_done "macOS and zig" "$started"
 
 for preset in linux linux-aarch64 windows asan tsan fuzz; do
   echo "== $preset"
@@ -50,18 +57,22 @@ for preset in linux linux-aarch64 windows asan tsan fuzz; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset"
-  echo "== $preset: $((SECONDS - started)) s"
+  stage_done "$preset" "$started"
   if [ "$preset" = windows ]; then
     echo "== package"
+    started=$SECONDS
     cmake --build --preset linux --target plugin_package
     bash tests/page/run.sh --package build/linux/org.deckmouse.streamDeckPlugin build/linux/bundle/org.deckmouse.sdPlugin
     node tests/page/lib/macho-check.mjs build/linux/bundle/org.deckmouse.sdPlugin/bin/deckmouse-macos
+    stage_done package "$started"
   fi
 done
 
 echo "== end to end"
+started=$SECONDS
 DECKMOUSE_WINEPREFIX="$WINEPREFIX" tools/host-sim/run-e2e.sh \
   --linux "$PWD/build/linux/deckmouse" --windows "$PWD/build/windows/deckmouse.exe"
+stage_done "end to end" "$started"
 
 # The ARM64 build's X11 scenarios, emulated, against the native recorder;
 # not the timing one, which would time the emulator, nor the Wayland one.
@@ -70,4 +81,8 @@ started=$SECONDS
 DECKMOUSE_LINUX_RECORDER="$PWD/build/linux/tools/deckmouse_x11_recorder" tools/host-sim/run-e2e.sh \
   --linux "$PWD/build/linux-aarch64/deckmouse" --windows "" --emulator "qemu-aarch64-static -L /" \
   --scenarios "commands connection cursor dial hostile-host icons modifiers new-commands picker"
-echo "== end to end, Linux on ARM64: $((SECONDS - started)) s"
+stage_done "end to end, Linux on ARM64" "$started"
+
+echo "== stage times"
+printf '   %s\n' "${stage_times[@]}"
+echo "   all: $SECONDS s"
