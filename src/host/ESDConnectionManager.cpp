@@ -1,9 +1,10 @@
 #include "host/ESDConnectionManager.h"
 
+#include "host/LoopbackTransport.h"
 #include "host/ESDBasePlugin.h"
 #include "host/HostMessages.h"
 #include "host/OutgoingQueue.h"
-#include "host/WebSocketMasking.h"
+#include "host/SetImageFrame.h"
 #include "support/Log.h"
 
 #include <websocketpp/client.hpp>
@@ -18,8 +19,15 @@ namespace {
 // A host that breaks the protocol (a message over the size limit among such
 // faults) is dropped at once rather than sent a close frame: the connection
 // then keeps the fault as its error, for the log to name.
+// One thread runs the connection's loop (others hand it work by posting),
+// so its handlers need no strand to keep them apart.
+struct OneThreadTransportConfig : websocketpp::config::asio_client::transport_config {
+    static const bool enable_multithreading = false;
+};
+
 struct ClientConfig : websocketpp::config::asio_client {
     typedef ClientConfig type;
+    typedef LoopbackTransport<OneThreadTransportConfig> transport_type;
     static const bool drop_on_protocol_error = true;
 };
 
@@ -27,6 +35,9 @@ using Client = websocketpp::client<ClientConfig>;
 
 // How often a full queue is looked at again while images wait for room.
 constexpr long kRetryMilliseconds = 5;
+
+// What the socket may hold of what was written: a few key images.
+constexpr int kSocketSendBuffer = 2 * 1024 * 1024;
 
 // The host's messages are small; a larger one ends the connection before it
 // is held in memory.
@@ -49,6 +60,8 @@ std::string WhyItEnded(const Client::connection_ptr& connection) {
 }  // namespace
 
 struct ESDConnectionManager::Endpoint {
+    // Run by one thread: the loop takes the shorter paths that allows.
+    websocketpp::lib::asio::io_context loop{1};
     Client client;
     websocketpp::connection_hdl connectionHandle;
     std::random_device maskingKeys;  // a client's masking keys must be unpredictable
@@ -63,10 +76,10 @@ struct ESDConnectionManager::Endpoint {
                                 }
                             },
                             [this](const ImageOutbox::Image& image) {
-                                if (const Client::connection_ptr connection = OpenConnection()) {
-                                    WriteImage(connection, image.context, image.path);
-                                }
+                                ImageFile file(image.path);
+                                WriteImage(image.context, file);
                             }}};
+    Client::message_ptr imageMessage;  // the one an image is written into
     bool retryScheduled = false;
     // The timers of RunAfter still to go off: cancelled when the connection
     // ends, so that none keeps the loop, and the process, waiting.
@@ -107,25 +120,31 @@ struct ESDConnectionManager::Endpoint {
         for (const Client::timer_ptr& timer : timers) timer->cancel();
     }
 
-    void WriteImage(const Client::connection_ptr& connection, const std::string& context, const std::string& path) {
-        // The message is written straight into the library's buffer and framed
-        // here: the library would copy a megabyte of Base64 into a second buffer
-        // and mask it byte by byte, where masking in place, a word at a time,
-        // costs a fraction of that.
-        Client::message_ptr message = connection->get_message(websocketpp::frame::opcode::text, 0);
-        std::string& payload = message->get_raw_payload();
+    void WriteImage(const std::string& context, ImageFile& image) {
+        const Client::connection_ptr connection = OpenConnection();
+        if (!connection) return;
+        // Framed and masked here, straight into the library's message: the
+        // library would copy a megabyte of Base64 into a second buffer and
+        // mask it byte by byte.
+        // The last image's message once the library is done with it: its
+        // megabyte of memory is ready, not asked for and filled anew.
+        if (!imageMessage || imageMessage.use_count() > 1) {
+            imageMessage = connection->get_message(websocketpp::frame::opcode::text, 0);
+        }
+        const Client::message_ptr& message = imageMessage;
+        websocketpp::frame::masking_key_type key;
+        key.i = maskingKeys();
+        std::string header;
         try {
-            if (!AppendSetImageMessage(payload, context, path)) return;
+            if (!WriteSetImageFrame(header, message->get_raw_payload(), context, image,
+                                    {static_cast<unsigned char>(key.c[0]), static_cast<unsigned char>(key.c[1]),
+                                     static_cast<unsigned char>(key.c[2]), static_cast<unsigned char>(key.c[3])})) {
+                return;
+            }
         } catch (const std::exception&) {
             return;  // out of memory, or a context the JSON library cannot write: this image is lost
         }
-        websocketpp::frame::masking_key_type key;
-        key.i = maskingKeys();
-        MaskWebSocketPayload(payload, {static_cast<unsigned char>(key.c[0]), static_cast<unsigned char>(key.c[1]),
-                                       static_cast<unsigned char>(key.c[2]), static_cast<unsigned char>(key.c[3])});
-        message->set_header(websocketpp::frame::prepare_header(
-            websocketpp::frame::basic_header(websocketpp::frame::opcode::text, payload.size(), true, true),
-            websocketpp::frame::extended_header(payload.size(), key.i)));
+        message->set_header(header);
         message->set_prepared(true);
         connection->send(message);
     }
@@ -142,7 +161,7 @@ void ESDConnectionManager::Run() {
     try {
         client.clear_access_channels(websocketpp::log::alevel::all);
         client.clear_error_channels(websocketpp::log::elevel::all);
-        client.init_asio();
+        client.init_asio(&endpoint->loop);
         client.set_max_message_size(kMaxIncomingMessageSize);
 
         client.set_open_handler([this, &client](websocketpp::connection_hdl handle) {
@@ -151,6 +170,11 @@ void ESDConnectionManager::Run() {
             // Nagle's algorithm. The socket exists only once the connection is open.
             if (Client::connection_ptr connection = client.get_con_from_hdl(handle, ignored)) {
                 connection->get_raw_socket().set_option(websocketpp::lib::asio::ip::tcp::no_delay(true), ignored);
+                // Room for a large image at once: one write where the system's
+                // default takes twenty, each after a wait for room. The system
+                // caps it, and it bounds what waits there for a host that stops reading.
+                connection->get_raw_socket().set_option(
+                    websocketpp::lib::asio::socket_base::send_buffer_size(kSocketSendBuffer), ignored);
             }
             client.send(endpoint->connectionHandle, BuildRegistrationMessage(registerEvent, pluginUuid),
                         websocketpp::frame::opcode::text, ignored);
@@ -223,7 +247,11 @@ void ESDConnectionManager::RunOnConnectionThread(std::function<void()> work) {
     });
 }
 
-void ESDConnectionManager::SendImageFile(const std::string& path, const std::string& context) {
-    endpoint->outgoing.QueueImage(context, path);
+void ESDConnectionManager::SendImageFile(ImageFile& image, const std::string& context) {
+    if (endpoint->outgoing.SendsImagesAtOnce()) {
+        endpoint->WriteImage(context, image);
+        return;
+    }
+    endpoint->outgoing.QueueImage(context, image.Path());
     endpoint->SendWaitingImages();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 class ESDBasePlugin;
+class ImageFile;
 
 // The plugin's one connection to the host: a WebSocket client on
 // ws://127.0.0.1:<port>. It registers on open, hands each text message to the
@@ -26,13 +27,13 @@ public:
     // inside this call.
     void Run();
 
-    // Sends a "setImage" message for `context` with the bytes of the image
-    // file at `path`, read when the message goes out: at once while the host
-    // keeps reading, otherwise once it has taken what was sent before. Until
-    // then only the path is kept, and a newer image for the same context
-    // replaces it. Lost when no connection is open. Call it on the
-    // connection's thread, from a plugin operation.
-    void SendImageFile(const std::string& path, const std::string& context);
+    // Sends a "setImage" message for `context` with the bytes of `image`, an
+    // image file already open: read now while the host keeps reading,
+    // otherwise opened again by its path once the host has taken what was
+    // sent before. Until then only the path is kept, and a newer image for
+    // the same context replaces it. Lost when no connection is open. Call it
+    // on the connection's thread, from a plugin operation.
+    void SendImageFile(ImageFile& image, const std::string& context);
 
     // Sends a "showAlert" message for `context`, at once however much the
     // host has not taken yet; lost only when no connection is open. Call it

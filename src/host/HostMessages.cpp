@@ -3,7 +3,6 @@
 #include "host/BrokenMessage.h"
 #include "host/ESDBasePlugin.h"
 #include "support/JsonMembers.h"
-#include "support/FileLoading.h"
 #include "support/Log.h"
 
 namespace {
@@ -69,47 +68,9 @@ std::string BuildContextMessage(const std::string& event, const std::string& con
 
 std::string BuildShowAlertMessage(const std::string& context) { return BuildContextMessage("showAlert", context); }
 
-namespace {
-
-const std::string kDataUrlPrefix = "data:image/png;base64,";
-const std::string kSetImageTail = "\",\"target\":0}}";
-
-std::string SetImageHead(const std::string& context) {
-    return "{\"context\":" + nlohmann::json(context).dump() + ",\"event\":\"setImage\",\"payload\":{\"image\":\"";
-}
-
-}  // namespace
-
-bool SetImageMessageFits(const std::string& context, std::size_t base64Length, const std::string& imagePath) {
-    const std::size_t length = SetImageHead(context).size() + kDataUrlPrefix.size() + kSetImageTail.size();
-    const std::size_t room = length < kMaxHostMessageBytes ? kMaxHostMessageBytes - length : 0;
-    if (base64Length <= room) return true;
-    LogError("The image file " + EscapeControlCharacters(imagePath) + " is too large for the host: at most " +
-             std::to_string(room / 4 * 3) + " bytes");
-    return false;
-}
-
 std::string BuildLogMessage(const std::string& line) {
     const nlohmann::json message{{"event", "logMessage"}, {"payload", {{"message", line}}}};
     return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-bool AppendSetImageMessage(std::string& out, const std::string& context, const std::string& imagePath) {
-    ImageFile image(imagePath);
-    if (!image.HasContent() || !SetImageMessageFits(context, image.Base64Length(), imagePath)) return false;
-    // An image is a megabyte of Base64, which needs no escaping: it is encoded
-    // straight into the message, into room reserved once.
-    const std::string head = SetImageHead(context);
-    const std::size_t start = out.size();
-    out.reserve(start + head.size() + kDataUrlPrefix.size() + image.Base64Length() + kSetImageTail.size());
-    out += head;
-    out += kDataUrlPrefix;
-    if (!image.AppendBase64(out)) {
-        out.resize(start);
-        return false;
-    }
-    out += kSetImageTail;
-    return true;
 }
 
 void DispatchHostMessage(ESDBasePlugin& plugin, const std::string& text) {

@@ -32,6 +32,9 @@ public:
 
     void SendText(const std::string& text);
 
+    // Whether an image goes out at once: none waits, and there is room.
+    bool SendsImagesAtOnce() const { return images.Empty() && HasRoom(); }
+
     // The key's newest image, for SendWaitingImages to send.
     void QueueImage(const std::string& context, const std::string& path);
 

@@ -69,6 +69,14 @@ std::optional<std::string> ApplySettingsUpdate(const nlohmann::json& payload, Ac
     return image->get<std::string>();
 }
 
+bool NamesSettings(const nlohmann::json& payload) {
+    if (!payload.is_object()) return false;
+    for (const SettingsMember& member : kMembers) {
+        if (payload.contains(member.key)) return true;
+    }
+    return false;
+}
+
 std::int32_t SettingToInt(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && IsAsciiSpace(text[i])) ++i;

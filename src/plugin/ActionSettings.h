@@ -51,6 +51,9 @@ ActionSettings ParseActionSettings(const nlohmann::json& payload);
 // error after the fields before it have changed, so callers pass a working copy.
 std::optional<std::string> ApplySettingsUpdate(const nlohmann::json& payload, ActionSettings& settings);
 
+// Whether a sendToPlugin payload holds any member of the settings.
+bool NamesSettings(const nlohmann::json& payload);
+
 // Decimal text to a signed 32-bit integer: leading white space, an optional
 // sign, digits up to the first other character. Raises std::invalid_argument
 // when there is no digit and std::out_of_range when the value does not fit.

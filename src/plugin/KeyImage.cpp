@@ -1,5 +1,6 @@
 #include "host/ESDConnectionManager.h"
 #include "host/HostMessages.h"
+#include "host/SetImageFrame.h"
 #include "plugin/InputReadiness.h"
 #include "plugin/MyStreamDeckPlugin.h"
 #include "support/FileLoading.h"
@@ -79,9 +80,9 @@ void MyStreamDeckPlugin::SendImageFromFile(const std::string& path, const std::s
     if (connectionManager == nullptr) return;
     // Opened now, so that a file that cannot be shown is reported as it is
     // asked for, on the key too; read when the host can take the image.
-    const ImageFile image(path);
-    if (image.HasContent() && SetImageMessageFits(context, image.Base64Length(), path)) {
-        connectionManager->SendImageFile(path, context);
+    ImageFile image(path);
+    if (image.HasContent() && SetImageMessageFits(context, image.Size(), path)) {
+        connectionManager->SendImageFile(image, context);
     } else {
         connectionManager->SendShowAlert(context);
     }

@@ -124,6 +124,14 @@ void MyStreamDeckPlugin::OnDidReceiveSettings(const std::string& action, const s
 void MyStreamDeckPlugin::UpdateKeySettings(const std::string& context, const nlohmann::json& update) {
     {
         std::lock_guard<std::mutex> guard(table.mutex);
+        if (!NamesSettings(update)) {
+            // An image alone (a settings page's "background-image"): nothing
+            // of the key changes, so nothing is copied or converted again.
+            if (const auto imagePath = ApplySettingsUpdate(update, table.At(context))) {
+                ShowImageOrHeldVariant(*imagePath, context);
+            }
+            return;
+        }
         ActionSettings updated = table.At(context);
         // Every member is read before anything is sent or stored, so a bad member
         // changes nothing.

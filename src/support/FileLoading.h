@@ -23,14 +23,18 @@ public:
     // True when the file opened and holds at least one byte to send.
     bool HasContent() const { return opened.file && opened.size > 0; }
 
-    // The length of the Base64 text of the bytes measured: what AppendBase64
-    // appends at most.
-    std::size_t Base64Length() const { return 4 * ((static_cast<std::size_t>(opened.size) + 2) / 3); }
+    // The size measured when it opened.
+    std::size_t Size() const { return static_cast<std::size_t>(opened.size); }
 
-    // Reads the file, up to the size measured, and appends the Base64 text of
-    // the bytes read to `out`; false, with `out` unchanged, when none were.
-    bool AppendBase64(std::string& out);
+    const std::string& Path() const { return path; }
+
+    // Reads the file, up to the size measured, into `destination`, which
+    // has room for Size() bytes, in one call, and closes it. Returns the
+    // count read: less than Size() when the file shrank since it opened,
+    // nothing when it is not open.
+    std::size_t ReadAll(unsigned char* destination);
 
 private:
+    std::string path;
     platform::RegularFile opened;
 };

@@ -1,14 +1,15 @@
-// Measures the plugin as a host sees it, on loopback, with a host that does
-// all its work on one thread: start-up to
-// registration, threads and idle wake-ups with keys shown, key-image round
-// trips for a 10 KiB and a 1 MiB file (one update at a time, waiting for each
-// setImage), and resident memory afterwards. Linux only: reads /proc.
+// Measures plugins as a host sees them, on loopback, with a host that does
+// all its work on one thread: start-up to registration, threads and idle
+// wake-ups with keys shown, key-image round trips for a 10 KiB and a 1 MiB
+// file (one update at a time, waiting for each setImage, whose bytes are
+// checked) and the plugin's CPU time per image, and resident memory with one
+// key shown and after the images. Linux only: reads /proc.
 //
 //   deckmouse_measure <plugin executable> [<another plugin executable>...]
 //
-// With several executables (two builds to compare), their start-ups take
-// turns, so that whatever else the machine does weighs on each alike; the
-// other figures follow for each in turn.
+// The plugins take turns, round after round, so that whatever else the
+// machine does weighs on each alike; each figure is the median over the
+// rounds, printed for every plugin with its ratio to the first one's.
 #include "ImageMessages.h"
 #include "PluginSession.h"
 #include "ProcessStatus.h"
@@ -20,6 +21,8 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <map>
+#include <stdexcept>
 #include <thread>
 
 using namespace std::chrono;
@@ -27,11 +30,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kRounds = 5;
+constexpr int kStartsPerRound = 10;
+
 double Milliseconds(steady_clock::duration duration) { return duration_cast<nanoseconds>(duration).count() / 1e6; }
 
-double Percentile(std::vector<double> values, double fraction) {
+double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * values.size()))];
+    return values[values.size() / 2];
 }
 
 std::string Appear(const std::string& context) {
@@ -41,8 +47,31 @@ std::string Appear(const std::string& context) {
         .dump();
 }
 
-// Everything but the start-up, for one executable.
-void MeasureRunning(const std::string& plugin, const ScratchFolder& folder) {
+// The next setImage; whatever else the plugin sends on the way (a plugin may
+// ask for its keys' settings) is passed over.
+std::string ReceiveImage(BlockingHost& host) {
+    for (;;) {
+        std::string message = host.Receive();
+        if (SplitSetImage(message)) return message;
+    }
+}
+
+// One figure of one round for every plugin, by name, in the order printed.
+using Round = std::vector<std::pair<std::string, double>>;
+
+double MedianStartUp(const std::string& plugin, const ScratchFolder& folder) {
+    std::vector<double> startUps;
+    for (int i = 0; i < kStartsPerRound; ++i) {
+        const auto started = steady_clock::now();
+        const PluginSession session(plugin, folder.Path().string());
+        startUps.push_back(Milliseconds(steady_clock::now() - started));
+    }
+    return Median(startUps);
+}
+
+// Every figure of one round for one plugin.
+Round MeasureRound(const std::string& plugin, const ScratchFolder& folder) {
+    Round round{{"start to registration, ms", MedianStartUp(plugin, folder)}};
     PluginSession session(plugin, folder.Path().string());
     BlockingHost& host = session.host;
     const pid_t pid = session.process.Pid();
@@ -50,31 +79,40 @@ void MeasureRunning(const std::string& plugin, const ScratchFolder& folder) {
     host.Send(Appear("key-0"));
     std::this_thread::sleep_for(milliseconds(200));
     SumOverThreads(pid, "voluntary_ctxt_switches", threads);
-    std::cout << "threads with one key shown: " << threads << '\n';
-    std::cout << "resident memory with one key shown: " << StatusKilobytes(pid, "VmRSS") << " KiB\n";
+    round.emplace_back("threads with one key shown", threads);
+    round.emplace_back("resident memory with one key shown, KiB", StatusKilobytes(pid, "VmRSS"));
     for (int i = 1; i <= 1000; ++i) host.Send(Appear("key-" + std::to_string(i)));
     std::this_thread::sleep_for(milliseconds(500));
-    SumOverThreads(pid, "voluntary_ctxt_switches", threads);
-    std::cout << "threads after 1,000 willAppear: " << threads << '\n';
     const long long before = SumOverThreads(pid, "voluntary_ctxt_switches", threads);
-    std::this_thread::sleep_for(seconds(5));
+    std::this_thread::sleep_for(seconds(3));
     const long long after = SumOverThreads(pid, "voluntary_ctxt_switches", threads);
-    std::cout << "idle wake-ups (voluntary context switches) per second: " << (after - before) / 5.0 << '\n';
+    round.emplace_back("idle wake-ups per second, 1,000 keys", (after - before) / 3.0);
 
     for (const std::size_t size : {std::size_t{10 * 1024}, std::size_t{1024 * 1024}}) {
-        const fs::path image = folder.Write("image-" + std::to_string(size) + ".png", std::string(size, '\x89'));
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + i / 977);
+        const fs::path image = folder.Write("image-" + std::to_string(size) + ".png", bytes);
         const std::string update = BackgroundUpdate("key-0", image.string());
+        host.Send(update);
+        if (SplitSetImage(ReceiveImage(host))->base64 != Base64Of(bytes)) {
+            throw std::runtime_error(plugin + " sent an image that is not the file's bytes");
+        }
+        const int count = size > 100000 ? 200 : 2000;
         std::vector<double> trips;
-        for (int i = 0; i < (size > 100000 ? 200 : 2000); ++i) {
+        const long long cpuBefore = CpuNanoseconds(pid);
+        for (int i = 0; i < count; ++i) {
             const auto sent = steady_clock::now();
             host.Send(update);
-            host.Receive();
+            ReceiveImage(host);
             trips.push_back(Milliseconds(steady_clock::now() - sent));
         }
-        std::cout << size / 1024 << " KiB image round trip: median " << Percentile(trips, 0.5) << " ms, p99 "
-                  << Percentile(trips, 0.99) << " ms\n";
+        const double cpu = (CpuNanoseconds(pid) - cpuBefore) / 1e6 / count;
+        const std::string name = size / 1024 == 10 ? "10 KiB image" : "1 MiB image";
+        round.emplace_back(name + ": round trip, ms", Median(trips));
+        round.emplace_back(name + ": plugin's CPU time, ms", cpu);
     }
-    std::cout << "resident memory after the images: " << StatusKilobytes(pid, "VmRSS") << " KiB\n";
+    round.emplace_back("resident memory after the images, KiB", StatusKilobytes(pid, "VmRSS"));
+    return round;
 }
 
 }  // namespace
@@ -84,22 +122,36 @@ int main(int argc, char* argv[]) {
     std::vector<std::string> plugins;
     for (int i = 1; i < argc; ++i) plugins.push_back(fs::absolute(argv[i]).string());
     const ScratchFolder folder("measure");
-    std::cout << std::fixed << std::setprecision(3);
 
-    constexpr int kStarts = 20;
-    std::vector<std::vector<double>> startUps(plugins.size());
-    for (int i = 0; i < kStarts; ++i) {
+    // figure -> plugin -> one value per round
+    std::vector<std::string> names;
+    std::map<std::string, std::vector<std::vector<double>>> values;
+    for (int round = 0; round < kRounds; ++round) {
         for (std::size_t p = 0; p < plugins.size(); ++p) {
-            const auto started = steady_clock::now();
-            const PluginSession session(plugins[p], folder.Path().string());
-            startUps[p].push_back(Milliseconds(steady_clock::now() - started));
+            for (const auto& [name, value] : MeasureRound(plugins[p], folder)) {
+                auto& perPlugin = values[name];
+                if (perPlugin.empty()) {
+                    names.push_back(name);
+                    perPlugin.resize(plugins.size());
+                }
+                perPlugin[p].push_back(value);
+            }
         }
+        std::cerr << "round " << round + 1 << " of " << kRounds << " done\n";
     }
-    for (std::size_t p = 0; p < plugins.size(); ++p) {
-        std::cout << "== " << plugins[p] << '\n';
-        std::cout << "start to registration: median " << Percentile(startUps[p], 0.5) << " ms, max "
-                  << Percentile(startUps[p], 1) << " ms\n";
-        MeasureRunning(plugins[p], folder);
+
+    std::cout << "Medians of " << kRounds << " rounds; the ratio is to the first plugin's figure.\n";
+    for (std::size_t p = 0; p < plugins.size(); ++p) std::cout << "plugin " << p + 1 << ": " << plugins[p] << '\n';
+    std::cout << std::fixed << std::setprecision(3);
+    for (const std::string& name : names) {
+        std::cout << name << ':';
+        const double first = Median(values[name][0]);
+        for (std::size_t p = 0; p < plugins.size(); ++p) {
+            const double median = Median(values[name][p]);
+            std::cout << "  " << median;
+            if (p > 0 && first > 0) std::cout << " (" << std::setprecision(2) << median / first << "x)" << std::setprecision(3);
+        }
+        std::cout << '\n';
     }
     return 0;
 }

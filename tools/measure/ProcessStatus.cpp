@@ -45,6 +45,15 @@ long long SumOverThreads(pid_t pid, const std::string& field, std::size_t& threa
     return total;
 }
 
+long long CpuNanoseconds(pid_t pid) {
+    long long total = 0;
+    for (const auto& task : fs::directory_iterator(ProcFolder(pid) / "task")) {
+        long long onCpu = 0;
+        if (std::ifstream(task.path() / "schedstat") >> onCpu) total += onCpu;
+    }
+    return total;
+}
+
 Footprint SampleFootprint(pid_t pid) {
     Footprint footprint;
     footprint.residentKilobytes = StatusKilobytes(pid, "VmRSS");

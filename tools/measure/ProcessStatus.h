@@ -15,6 +15,11 @@ long StatusKilobytes(pid_t pid, const std::string& field);
 // Sums a numeric field of every thread's status, and counts the threads.
 long long SumOverThreads(pid_t pid, const std::string& field, std::size_t& threads);
 
+// Nanoseconds on a CPU so far, summed over the threads that still run
+// (/proc/<pid>/task/<tid>/schedstat): finer than the clock ticks of
+// /proc/<pid>/stat.
+long long CpuNanoseconds(pid_t pid);
+
 struct Footprint {
     long residentKilobytes = 0;
     std::size_t threads = 0;

@@ -1,0 +1,75 @@
+#include "host/SetImageFrame.h"
+
+#include "host/WebSocketMasking.h"
+#include "support/Base64.h"
+#include "support/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kTail = "\",\"target\":0}}";
+
+// Everything before the Base64 text.
+std::string SetImageHead(const std::string& context) {
+    return "{\"context\":" + nlohmann::json(context).dump() +
+           ",\"event\":\"setImage\",\"payload\":{\"image\":\"data:image/png;base64,";
+}
+
+// A final text frame's header from a client: opcode, length, masking key.
+void WriteClientTextHeader(std::string& header, std::size_t payloadLength, const std::array<unsigned char, 4>& mask) {
+    header.assign(1, '\x81');
+    const int lengthBytes = payloadLength < 126 ? 0 : payloadLength <= 0xffff ? 2 : 8;
+    header += static_cast<char>(0x80 | (lengthBytes == 0 ? payloadLength : lengthBytes == 2 ? 126 : 127));
+    for (int shift = 8 * (lengthBytes - 1); shift >= 0; shift -= 8) {
+        header += static_cast<char>(payloadLength >> shift & 0xff);
+    }
+    header.append(reinterpret_cast<const char*>(mask.data()), mask.size());
+}
+
+}  // namespace
+
+bool SetImageMessageFits(const std::string& context, std::size_t fileSize, const std::string& imagePath) {
+    const std::size_t length = SetImageHead(context).size() + kTail.size();
+    const std::size_t room = length < kMaxHostMessageBytes ? kMaxHostMessageBytes - length : 0;
+    if (Base64Length(fileSize) <= room) return true;
+    LogError("The image file " + EscapeControlCharacters(imagePath) + " is too large for the host: at most " +
+             std::to_string(room / 4 * 3) + " bytes");
+    return false;
+}
+
+bool WriteSetImageFrame(std::string& header, std::string& payload, const std::string& context, ImageFile& image,
+                        const std::array<unsigned char, 4>& mask) {
+    header.clear();
+    payload.clear();
+    if (!image.HasContent() || !SetImageMessageFits(context, image.Size(), image.Path())) return false;
+    const std::string head = SetImageHead(context);
+    std::size_t size = image.Size();
+    payload.resize(head.size() + Base64Length(size) + kTail.size());
+    // The bytes go where the end of their text will be: encoding from the
+    // front never overtakes what it has still to read.
+    const auto textEnd = [&](std::size_t bytes) { return payload.data() + head.size() + Base64Length(bytes); };
+    const std::size_t read = image.ReadAll(reinterpret_cast<unsigned char*>(textEnd(size) - size));
+    if (read == 0) {
+        payload.clear();
+        return false;
+    }
+    if (read < size) {  // the file shrank since it was measured: the bytes it still had
+        std::memmove(textEnd(read) - read, textEnd(size) - size, read);
+        size = read;
+        payload.resize(head.size() + Base64Length(size) + kTail.size());
+    }
+    char* out = payload.data();
+    std::memcpy(out, head.data(), head.size());
+    MaskWebSocketBytes(out, head.size(), mask, 0);
+    WriteMaskedBase64(reinterpret_cast<const unsigned char*>(textEnd(size) - size), size, out + head.size(), mask,
+                      head.size());
+    const std::size_t tailAt = head.size() + Base64Length(size);
+    std::memcpy(out + tailAt, kTail.data(), kTail.size());
+    MaskWebSocketBytes(out + tailAt, kTail.size(), mask, tailAt);
+    WriteClientTextHeader(header, payload.size(), mask);
+    return true;
+}
