@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -141,6 +143,33 @@ TEST(Base64Test, OnlyEncodesTheGivenLength) {
     const std::string buffer = "foobar-and-more";
     EXPECT_EQ(EncodeBase64(reinterpret_cast<const unsigned char*>(buffer.data()), 3), "Zm9v");
     EXPECT_EQ(EncodeBase64(reinterpret_cast<const unsigned char*>(buffer.data()), 0), "");
+}
+
+// The masked text is the plain text XORed with the key from where it falls in
+// the frame; and the bytes may sit at the end of the text's own room, read
+// before they are written over.
+TEST(Base64Test, MaskedTextIsThePlainTextMaskedFromItsOffsetEvenWhenWrittenOverItsOwnBytes) {
+    const std::array<unsigned char, 4> mask = {0x5a, 0x00, 0xff, 0x81};
+    for (const std::size_t length : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 47u, 48u, 49u, 3000u, 3001u, 3002u}) {
+        std::vector<unsigned char> bytes(length);
+        for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<unsigned char>(i * 97 + (i >> 3));
+        const std::string plain = Encode(bytes);
+        for (std::size_t offset = 0; offset < 4; ++offset) {
+            SCOPED_TRACE("length " + std::to_string(length) + ", offset " + std::to_string(offset));
+            std::string expected = plain;
+            for (std::size_t i = 0; i < expected.size(); ++i) expected[i] ^= static_cast<char>(mask[(offset + i) % 4]);
+
+            std::string apart(Base64Length(length), '?');
+            WriteMaskedBase64(bytes.data(), length, apart.data(), mask, offset);
+            EXPECT_EQ(apart, expected);
+
+            std::string inPlace(Base64Length(length), '?');
+            std::copy(bytes.begin(), bytes.end(), inPlace.end() - static_cast<std::ptrdiff_t>(length));
+            WriteMaskedBase64(reinterpret_cast<const unsigned char*>(inPlace.data() + inPlace.size() - length), length,
+                              inPlace.data(), mask, offset);
+            EXPECT_EQ(inPlace, expected);
+        }
+    }
 }
 
 TEST(Base64Test, LengthsOutsideTheEncoderRangeAreRefusedBeforeReading) {

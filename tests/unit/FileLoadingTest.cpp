@@ -47,8 +47,8 @@ protected:
         return path.string();
     }
 
-    // Opens and loads `path` with the console captured: what was appended to
-    // a text that held "before", and what the console showed.
+    // Opens and reads `path` with the console captured: the Base64 text of
+    // what was read, and what the console showed.
     struct Loaded {
         bool hasContent = false;
         std::string appended;
@@ -56,19 +56,15 @@ protected:
     };
     static Loaded Load(const std::string& path) {
         Loaded loaded;
-        std::string out = "before";
-        bool appended = false;
-        std::size_t base64Length = 0;
+        std::string bytes;
         loaded.console = ConsoleOutputOf([&] {
             ImageFile file(path);
             loaded.hasContent = file.HasContent();
-            base64Length = file.Base64Length();
-            appended = file.AppendBase64(out);
+            bytes.resize(file.Size());
+            bytes.resize(file.ReadAll(reinterpret_cast<unsigned char*>(bytes.data())));
         });
-        EXPECT_EQ(appended, loaded.hasContent);
-        EXPECT_EQ(out.compare(0, 6, "before"), 0) << "the text before was changed";
-        loaded.appended = out.substr(6);
-        EXPECT_LE(loaded.appended.size(), base64Length);
+        EXPECT_EQ(!bytes.empty(), loaded.hasContent);
+        loaded.appended = Base64Of(bytes);
         return loaded;
     }
 
@@ -81,10 +77,10 @@ protected:
     fs::path dir;
 };
 
-TEST_F(FileLoadingTest, AppendsTheFileBytesUnchangedAsBase64) {
+TEST_F(FileLoadingTest, ReadsTheFileBytesUnchanged) {
     std::string allBytes;
     for (int i = 0; i < 256; ++i) allBytes.push_back(static_cast<char>(i));
-    // Sizes around the pieces the file is read in, and far beyond.
+    // Sizes that are and are not multiples of three, up to hundreds of kilobytes.
     std::vector<std::string> large;
     for (const std::size_t size : {49151, 49152, 49153, 98304, 300000, 300001}) {
         std::string bytes;
@@ -163,14 +159,14 @@ TEST_F(FileLoadingTest, WhatIsNotARegularFileOfAcceptableSizeIsRefusedOnOneLine)
 TEST_F(FileLoadingTest, SixteenMebibytesAreAccepted) {
     const std::string path = SparseFile("largest.png", 16 * 1024 * 1024);
     bool hasContent = false;
-    std::size_t base64Length = 0;
+    std::size_t size = 0;
     const std::string console = ConsoleOutputOf([&] {
         const ImageFile file(path);
         hasContent = file.HasContent();
-        base64Length = file.Base64Length();
+        size = file.Size();
     });
     EXPECT_TRUE(hasContent);
-    EXPECT_EQ(base64Length, 4u * ((16u * 1024 * 1024 + 2) / 3));
+    EXPECT_EQ(size, 16u * 1024 * 1024);
     EXPECT_EQ(console, "");
 }
 
@@ -210,16 +206,15 @@ TEST_F(FileLoadingTest, FileChangedAfterItWasOpenedGivesWhatItHoldsUpToTheSizeMe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = WriteFile("changing.png", "abcdefghij");
-        std::string out;
-        bool appended = false;
+        std::string bytes;
         const std::string console = ConsoleOutputOf([&] {
             ImageFile file(path);
             std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << std::string(30, 'z') + "abcdefghij";
             fs::resize_file(path, c.newSize);
-            appended = file.AppendBase64(out);
+            bytes.resize(file.Size());
+            bytes.resize(file.ReadAll(reinterpret_cast<unsigned char*>(bytes.data())));
         });
-        EXPECT_EQ(appended, !c.expected.empty());
-        EXPECT_EQ(out, c.expected);
+        EXPECT_EQ(Base64Of(bytes), c.expected);
         EXPECT_EQ(console, "");
     }
 }

@@ -2,15 +2,10 @@
 
 #include "host/ESDBasePlugin.h"
 #include "support/JsonMembers.h"
-#include "support/Base64.h"
-#include "ConsoleCapture.h"
-#include "TempDirectory.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -296,88 +291,6 @@ TEST(BuildLogMessageTest, EventThenPayloadWithTheLineEscapedAndBrokenUtf8Replace
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(BuildLogMessage(c.line), c.expected);
-    }
-}
-
-std::string LibrarySetImage(const std::string& context, const std::string& image) {
-    return json{{"context", context}, {"event", "setImage"}, {"payload", {{"image", image}, {"target", 0}}}}.dump();
-}
-
-std::string Base64Of(const std::string& bytes) {
-    return EncodeBase64(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<std::int32_t>(bytes.size()));
-}
-
-// An image file in a directory of its own, removed afterwards.
-class ImageFileOnDisk {
-public:
-    explicit ImageFileOnDisk(const std::string& bytes) : dir(MakeTempDirectory("deckmouse-hostmessages")) {
-        std::ofstream(dir / "image.png", std::ios::binary) << bytes;
-    }
-    ~ImageFileOnDisk() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-    std::string Path() const { return (dir / "image.png").string(); }
-
-private:
-    std::filesystem::path dir;
-};
-
-TEST(AppendSetImageMessageTest, MatchesTheLibrarySerialisationByteForByte) {
-    const std::string prefix = "data:image/png;base64,";
-    std::string large;
-    for (int i = 0; i < 3 << 19; ++i) large += static_cast<char>(i * 7);
-    const struct {
-        const char* name;
-        std::string bytes;
-        std::string context;
-    } cases[] = {
-        {"PNG bytes", std::string("\x89PNG\r\n\x1a\n\0icon", 13), "CTX"},
-        {"bytes that are quotes and backslashes", "\"\\\"\\", "CTX"},
-        {"one byte", "x", "CTX"},
-        {"context with quote", "AAAA", "a\"b"},
-        {"context with backslash", "AAAA", "a\\b"},
-        {"context with control characters", "AAAA", std::string("\x01\t\n\x1f\x7f", 5)},
-        {"context with NUL", "AAAA", std::string("a\0b", 3)},
-        {"context non-ASCII", "AAAA", "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80"},
-        {"empty context", "AAAA", ""},
-        {"one and a half MiB", large, "ctx"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ImageFileOnDisk file(c.bytes);
-        std::string out;
-        EXPECT_TRUE(AppendSetImageMessage(out, c.context, file.Path()));
-        EXPECT_TRUE(out == LibrarySetImage(c.context, prefix + Base64Of(c.bytes)));
-    }
-}
-
-TEST(AppendSetImageMessageTest, AppendsToWhatIsAlreadyThere) {
-    const ImageFileOnDisk file("image bytes");
-    std::string out = "earlier message";
-    EXPECT_TRUE(AppendSetImageMessage(out, "one", file.Path()));
-    EXPECT_TRUE(AppendSetImageMessage(out, "two", file.Path()));
-    const std::string image = "data:image/png;base64," + Base64Of("image bytes");
-    EXPECT_EQ(out, "earlier message" + LibrarySetImage("one", image) + LibrarySetImage("two", image));
-}
-
-TEST(AppendSetImageMessageTest, FileWithoutBytesAppendsNothing) {
-    const ImageFileOnDisk empty("");
-    const struct {
-        const char* name;
-        std::string path;
-        std::string console;
-    } cases[] = {
-        {"empty file", empty.Path(), ""},
-        {"missing file", empty.Path() + ".gone", "Unable to open file " + empty.Path() + ".gone\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string out = "earlier message";
-        bool appended = true;
-        EXPECT_EQ(ConsoleOutputOf([&] { appended = AppendSetImageMessage(out, "ctx", c.path); }), c.console);
-        EXPECT_FALSE(appended);
-        EXPECT_EQ(out, "earlier message");
     }
 }
 

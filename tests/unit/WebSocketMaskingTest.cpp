@@ -24,4 +24,19 @@ TEST(WebSocketMasking, EveryByteTakesTheKeyByteOfItsPosition) {
     }
 }
 
+TEST(WebSocketMasking, BytesInsideAPayloadTakeTheKeyBytesOfTheirPlaceInIt) {
+    const std::array<unsigned char, 4> key = {0x12, 0xa7, 0xff, 0x00};
+    std::string payload(41, '\0');
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 13 + 5);
+    const std::string expected = MaskedByteByByte(payload, key);
+    // Masked in pieces that start anywhere in the key, the whole comes out the same.
+    for (const std::size_t split : {1u, 2u, 3u, 5u, 8u, 19u}) {
+        SCOPED_TRACE(split);
+        std::string pieces = payload;
+        MaskWebSocketBytes(pieces.data(), split, key, 0);
+        MaskWebSocketBytes(pieces.data() + split, pieces.size() - split, key, split);
+        EXPECT_EQ(pieces, expected);
+    }
+}
+
 }  // namespace

@@ -30,3 +30,10 @@ std::optional<SetImageParts> SplitSetImage(std::string_view message) {
 std::string Base64Of(const std::string& bytes) {
     return EncodeBase64(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<std::int32_t>(bytes.size()));
 }
+
+bool AsksForSettings(const std::string& message) {
+    const nlohmann::json parsed = nlohmann::json::parse(message, nullptr, false);
+    if (!parsed.is_object()) return false;
+    const auto event = parsed.find("event");
+    return event != parsed.end() && (*event == "getSettings" || *event == "getGlobalSettings");
+}

@@ -21,3 +21,8 @@ struct SetImageParts {
 std::optional<SetImageParts> SplitSetImage(std::string_view message);
 
 std::string Base64Of(const std::string& bytes);
+
+// Whether `message` asks the host for settings (getSettings for a key as it
+// appears, getGlobalSettings at registration): a plugin's own business, which
+// a host that measures images passes over.
+bool AsksForSettings(const std::string& message);

@@ -47,12 +47,13 @@ std::string Appear(const std::string& context) {
         .dump();
 }
 
-// The next setImage; whatever else the plugin sends on the way (a plugin may
-// ask for its keys' settings) is passed over.
+// The next setImage; the plugin's requests for settings on the way are
+// passed over, anything else ends the measurement.
 std::string ReceiveImage(BlockingHost& host) {
     for (;;) {
         std::string message = host.Receive();
         if (SplitSetImage(message)) return message;
+        if (!AsksForSettings(message)) throw std::runtime_error("not a key image: " + message.substr(0, 200));
     }
 }
 

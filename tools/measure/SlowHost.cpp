@@ -165,6 +165,7 @@ private:
             const std::optional<std::string> frame = host.ReceiveFrame();
             if (!frame) continue;  // a pong
             const std::string& message = *frame;
+            if (AsksForSettings(message)) continue;
             const auto parts = SplitSetImage(message);
             const std::string context = parts ? std::string(parts->context) : std::string();
             const std::size_t index = context.rfind("key-", 0) == 0 ? std::stoul(context.substr(4)) : keys;

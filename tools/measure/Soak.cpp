@@ -45,7 +45,10 @@ struct Traffic {
     std::size_t images = 0;
     std::size_t bytes = 0;
     std::size_t logMessages = 0;  // the plugin's error lines for the host's log
-    std::size_t strays = 0;       // messages that are neither
+    std::size_t alerts = 0;       // keys whose settings or image cannot work
+    std::size_t requests = 0;     // the plugin asking for settings
+    std::size_t strays = 0;       // messages that are none of these
+    std::string firstStray;
 };
 
 // The most error lines the host may get in `elapsed`: a burst at once, and
@@ -62,8 +65,12 @@ std::optional<SetImageParts> Count(const std::string& message, Traffic& traffic)
         traffic.bytes += message.size();
     } else if (message.rfind(R"({"event":"logMessage",)", 0) == 0) {
         ++traffic.logMessages;
-    } else {
-        ++traffic.strays;
+    } else if (message.find(R"("event":"showAlert")") != std::string::npos) {
+        ++traffic.alerts;
+    } else if (AsksForSettings(message)) {
+        ++traffic.requests;
+    } else if (traffic.strays++ == 0) {
+        traffic.firstStray = message.substr(0, 200);
     }
     return parts;
 }
@@ -173,11 +180,15 @@ int main(int argc, char* argv[]) {
                   // A plugin with much unsent may leave a ping unanswered.
                   << "pongs: " << host.PongsReceived() << " of " << mix.PingsDrawn() << " pings\n"
                   << "console lines from the plugin: " << std::count(console.begin(), console.end(), '\n') << '\n'
-                  << "lines for the host's log: " << traffic.logMessages << '\n';
+                  << "lines for the host's log: " << traffic.logMessages << '\n'
+                  << "alerts: " << traffic.alerts << ", requests for settings: " << traffic.requests << '\n';
 
         const bool flat = Flat(samples);
         bool clean = traffic.strays == 0;
-        if (!clean) std::cout << "FAIL: " << traffic.strays << " messages that are not key images\n";
+        if (!clean) {
+            std::cout << "FAIL: " << traffic.strays << " messages of no kind expected, the first: " << traffic.firstStray
+                      << '\n';
+        }
         if (traffic.logMessages > MostLogMessages(steady_clock::now() - started)) {
             std::cout << "FAIL: more lines for the host's log than their rate lets through\n";
             clean = false;
