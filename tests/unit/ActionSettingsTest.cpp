@@ -214,4 +214,27 @@ TEST(ApplySettingsUpdateTest, NonStringColorIdOrImageRaises) {
     }
 }
 
+// An update that names no member (a settings page's image alone) leaves the
+// key as it is, so the plugin need not copy or convert its settings again.
+TEST(NamesSettingsTest, OnlyMembersOfTheSettingsCount) {
+    const struct {
+        json payload;
+        bool names;
+    } cases[] = {
+        {{{"background-image", "a.png"}}, false},
+        {{{"pick", "position"}}, false},
+        {json::object(), false},
+        {json::array(), false},
+        {json("my_sleep"), false},
+        {{{"my_sleep", "5"}}, true},
+        {{{"background-image", "a.png"}, {"my_icon_color_id", "1"}}, true},
+        {{{"my_image", ""}}, true},
+        {{{"my_repeat_loops", 3}}, true},  // one that will not read still names a member
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payload.dump());
+        EXPECT_EQ(NamesSettings(c.payload), c.names);
+    }
+}
+
 }  // namespace

@@ -2,8 +2,9 @@
 // all its work on one thread: start-up to registration, threads and idle
 // wake-ups with keys shown, key-image round trips for a 10 KiB and a 1 MiB
 // file (one update at a time, waiting for each setImage, whose bytes are
-// checked) and the plugin's CPU time per image, and resident memory with one
-// key shown and after the images. Linux only: reads /proc.
+// checked) and the plugin's CPU time per image, and resident memory (all of
+// it, and the anonymous part) with one key shown and after the images. Linux
+// only: reads /proc.
 //
 //   deckmouse_measure <plugin executable> [<another plugin executable>...]
 //
@@ -82,6 +83,8 @@ Round MeasureRound(const std::string& plugin, const ScratchFolder& folder) {
     SumOverThreads(pid, "voluntary_ctxt_switches", threads);
     round.emplace_back("threads with one key shown", threads);
     round.emplace_back("resident memory with one key shown, KiB", StatusKilobytes(pid, "VmRSS"));
+    // What the plugin allocated itself, without the pages of the files it maps.
+    round.emplace_back("of which anonymous, KiB", StatusKilobytes(pid, "RssAnon"));
     for (int i = 1; i <= 1000; ++i) host.Send(Appear("key-" + std::to_string(i)));
     std::this_thread::sleep_for(milliseconds(500));
     const long long before = SumOverThreads(pid, "voluntary_ctxt_switches", threads);
@@ -113,6 +116,7 @@ Round MeasureRound(const std::string& plugin, const ScratchFolder& folder) {
         round.emplace_back(name + ": plugin's CPU time, ms", cpu);
     }
     round.emplace_back("resident memory after the images, KiB", StatusKilobytes(pid, "VmRSS"));
+    round.emplace_back("of which anonymous after the images, KiB", StatusKilobytes(pid, "RssAnon"));
     return round;
 }
 
