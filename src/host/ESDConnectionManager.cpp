@@ -1,12 +1,14 @@
 #include "host/ESDConnectionManager.h"
 
-#include "host/LoopbackTransport.h"
 #include "host/ESDBasePlugin.h"
 #include "host/HostMessages.h"
 #include "host/OutgoingQueue.h"
 #include "host/SetImageFrame.h"
 #include "support/Log.h"
 
+// After the plugin's headers: asio brings windows.h, whose macros would
+// rename the platform's constants of the same names.
+#include "host/LoopbackTransport.h"
 #include <websocketpp/client.hpp>
 #include <websocketpp/config/asio_no_tls_client.hpp>
 
