@@ -16,7 +16,7 @@ bool ReadPointer(Point& point) {
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
     unsigned int mask = 0;
     if (!X11().QueryPointer(session.display, DefaultRootWindow(session.display), &root, &child, &rootX, &rootY,
-                       &windowX, &windowY, &mask)) {
+                            &windowX, &windowY, &mask)) {
         return false;
     }
     point.x = rootX;
