@@ -1,6 +1,8 @@
-// An X11 session starts the plugin with the libraries of X11 alone: the
-// Wayland client library, libxkbcommon and sd-bus are loaded only where
-// their input path is chosen (libxkbcommon only at its first modifier key). Seen from outside, in what the running process has mapped.
+// Every input path's libraries are loaded only where it is chosen: the
+// plugin registers with none of them, and an X11 session then maps X11's
+// alone, not the Wayland client library, libxkbcommon (loaded at the wlroots
+// path's first modifier key) or sd-bus. Seen from outside, in what the
+// running process has mapped.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -10,6 +12,11 @@ import { buildUnderTest, sessionForSuite, settings } from './support/e2e.js';
 const build = buildUnderTest();
 
 const LOADED_ONLY_WHEN_CHOSEN = [/libwayland-client\.so/, /libxkbcommon\.so/, /libsystemd\.so/];
+const X11_LIBRARIES = [/libX11\.so/, /libXtst\.so/, /libXrandr\.so/, /libxcb\.so/];
+
+function matching(libraries, patterns) {
+  return libraries.filter((file) => patterns.some((pattern) => pattern.test(file)));
+}
 
 function mappedLibraries(pid) {
   const lines = fs.readFileSync(`/proc/${pid}/maps`, 'utf8').split('\n');
@@ -19,7 +26,7 @@ function mappedLibraries(pid) {
 describe(`${build.name} build: the libraries of an X11 session`, { skip: build.skip || (build.wine && 'a Windows build has no Linux libraries') }, () => {
   const suite = sessionForSuite(build, () => ({ env: { WAYLAND_DISPLAY: '' } }));
 
-  it('neither the Wayland client library, libxkbcommon nor sd-bus is mapped, before or after the input path is chosen', async () => {
+  it('no X library is mapped before the input path is chosen, and neither the Wayland client library, libxkbcommon nor sd-bus after', async () => {
     const { session } = suite;
     const { host } = session;
     const pid = host.plugin.child.pid;
@@ -34,10 +41,10 @@ describe(`${build.name} build: the libraries of an X11 session`, { skip: build.s
       return at.x === 321 && at.y === 123;
     }, { timeoutMs: 5000, what: 'the placement' });
     const chosen = mappedLibraries(pid);
-    for (const [when, libraries] of [['at registration', before], ['with X11 chosen', chosen]]) {
-      const unwanted = libraries.filter((file) => LOADED_ONLY_WHEN_CHOSEN.some((pattern) => pattern.test(file)));
-      assert.deepEqual(unwanted, [], `mapped ${when}`);
+    assert.deepEqual(matching(before, [...LOADED_ONLY_WHEN_CHOSEN, ...X11_LIBRARIES]), [], 'mapped at registration');
+    assert.deepEqual(matching(chosen, LOADED_ONLY_WHEN_CHOSEN), [], 'mapped with X11 chosen');
+    for (const pattern of [/libX11\.so/, /libXtst\.so/, /libXrandr\.so/]) {
+      assert.ok(chosen.some((file) => pattern.test(file)), `${pattern} is not mapped: ${JSON.stringify(chosen)}`);
     }
-    assert.ok(chosen.some((file) => /libX11\.so/.test(file)), `libX11 is not mapped: ${JSON.stringify(chosen)}`);
   });
 });

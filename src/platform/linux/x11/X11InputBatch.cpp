@@ -3,9 +3,8 @@
 // server has carried them out, in order and back to back.
 #include "platform/DesktopBounds.h"
 #include "platform/Platform.h"
+#include "platform/linux/x11/X11Library.h"
 #include "platform/linux/x11/X11Session.h"
-
-#include <X11/extensions/XTest.h>
 
 namespace platform::x11 {
 namespace {
@@ -33,12 +32,12 @@ void Inject(Session& session, const InputEvent& event) {
     switch (event.kind) {
         case InputEvent::Kind::MoveAbsolute: {
             const Point at = ClampToDesktop(RootWindowOf(display), event.x, event.y);
-            XTestFakeMotionEvent(display, DefaultScreen(display), at.x, at.y, CurrentTime);
+            X11().TestFakeMotionEvent(display, DefaultScreen(display), at.x, at.y, CurrentTime);
             break;
         }
         case InputEvent::Kind::MoveRelative: {
             const Point step = ClampStepToDesktop(RootWindowOf(display), event.x, event.y);
-            XTestFakeRelativeMotionEvent(display, step.x, step.y, CurrentTime);
+            X11().TestFakeRelativeMotionEvent(display, step.x, step.y, CurrentTime);
             break;
         }
         case InputEvent::Kind::ButtonDown:
@@ -71,7 +70,7 @@ bool SendBatch(const std::vector<InputEvent>& events) {
     std::lock_guard<std::mutex> guard(session.mutex);
     if (session.display == nullptr) return false;
     for (const InputEvent& event : events) Inject(session, event);
-    XSync(session.display, False);
+    X11().Sync(session.display, False);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // Without a usable display every call does nothing, so the plugin still runs
 // and answers the host.
 #include "platform/linux/x11/X11InputPath.h"
+#include "platform/linux/x11/X11Library.h"
 #include "platform/linux/x11/X11Session.h"
 
 namespace platform {
@@ -14,8 +15,8 @@ bool ReadPointer(Point& point) {
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
     unsigned int mask = 0;
-    if (!XQueryPointer(session.display, DefaultRootWindow(session.display), &root, &child, &rootX, &rootY,
-                       &windowX, &windowY, &mask)) {
+    if (!X11().QueryPointer(session.display, DefaultRootWindow(session.display), &root, &child, &rootX, &rootY,
+                            &windowX, &windowY, &mask)) {
         return false;
     }
     point.x = rootX;

@@ -2,9 +2,8 @@
 // holds the monitors that `xrandr --setmonitor` declares), or the whole screen
 // where the server has no such list.
 #include "platform/Platform.h"
+#include "platform/linux/x11/X11Library.h"
 #include "platform/linux/x11/X11Session.h"
-
-#include <X11/extensions/Xrandr.h>
 
 namespace platform::x11 {
 namespace {
@@ -12,19 +11,19 @@ namespace {
 // Monitor lists came with RandR 1.5; asking an older server is a protocol error.
 bool HasMonitorList(Display* display) {
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    return XRRQueryExtension(display, &eventBase, &errorBase) && XRRQueryVersion(display, &major, &minor) &&
+    return X11().RRQueryExtension(display, &eventBase, &errorBase) && X11().RRQueryVersion(display, &major, &minor) &&
            (major > 1 || (major == 1 && minor >= 5));
 }
 
 std::vector<Monitor> RandRMonitors(Display* display) {
     std::vector<Monitor> monitors;
     int count = 0;
-    XRRMonitorInfo* list = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+    XRRMonitorInfo* list = X11().RRGetMonitors(display, DefaultRootWindow(display), True, &count);
     if (list == nullptr) return monitors;
     for (int i = 0; i < count; ++i) {
         monitors.push_back({list[i].x, list[i].y, list[i].width, list[i].height, list[i].primary != 0});
     }
-    XRRFreeMonitors(list);
+    X11().RRFreeMonitors(list);
     return monitors;
 }
 

@@ -3,8 +3,8 @@
 #include "platform/Platform.h"
 #include "platform/PlatformLog.h"
 #include "platform/WheelNotches.h"
+#include "platform/linux/x11/X11Library.h"
 
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <iterator>
@@ -33,18 +33,25 @@ Session& Session::Get() {
 }
 
 Session::Session() {
-    XSetErrorHandler(IgnoreXError);
-    XSetIOErrorHandler(ReportDisplayGone);
-    display = XOpenDisplay(nullptr);
+    // Without the libraries the path is as without a display; the log says
+    // which one is missing, since nothing else would.
+    std::string failure;
+    if (!LoadX11(failure)) {
+        LogFailure("No input through X11 (XTest): " + failure);
+        return;
+    }
+    X11().SetErrorHandler(IgnoreXError);
+    X11().SetIOErrorHandler(ReportDisplayGone);
+    display = X11().OpenDisplay(nullptr);
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (display != nullptr && !XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
-        XCloseDisplay(display);
+    if (display != nullptr && !X11().TestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
+        X11().CloseDisplay(display);
         display = nullptr;
     }
 }
 
 void SetButton(Display* display, unsigned int button, bool pressed) {
-    XTestFakeButtonEvent(display, button, pressed ? True : False, CurrentTime);
+    X11().TestFakeButtonEvent(display, button, pressed ? True : False, CurrentTime);
 }
 
 void SetModifierKey(Session& session, ModifierKey key, bool pressed) {
@@ -54,16 +61,16 @@ void SetModifierKey(Session& session, ModifierKey key, bool pressed) {
     const auto index = static_cast<std::size_t>(key);
     // Looked up at each key, without a round trip: Xlib answers from the
     // keymap it fetched once.
-    const KeyCode keycode = XKeysymToKeycode(session.display, kKeysyms[index]);
+    const KeyCode keycode = X11().KeysymToKeycode(session.display, kKeysyms[index]);
     if (keycode == 0) {
         if (!session.keyMissingReported[index]) {
-            LogFailure(std::string("The X server's keymap has no ") + XKeysymToString(kKeysyms[index]) +
+            LogFailure(std::string("The X server's keymap has no ") + X11().KeysymToString(kKeysyms[index]) +
                        " key: mouse input goes without it");
         }
         session.keyMissingReported[index] = true;
         return;
     }
-    XTestFakeKeyEvent(session.display, keycode, pressed ? True : False, CurrentTime);
+    X11().TestFakeKeyEvent(session.display, keycode, pressed ? True : False, CurrentTime);
 }
 
 void Scroll(Display* display, long long& remainder, std::int32_t amount, unsigned int positiveButton,
