@@ -1,9 +1,10 @@
 #include "plugin/key/runs/KeyCommandThread.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
-KeyCommandThread::KeyCommandThread() : thread([this] { Loop(); }) {}
+KeyCommandThread::KeyCommandThread() = default;
 
 KeyCommandThread::~KeyCommandThread() { Stop(); }
 
@@ -11,6 +12,15 @@ bool KeyCommandThread::Post(const std::string& context, const std::string& devic
     {
         std::lock_guard<std::mutex> guard(mutex);
         if (stopped || queue.size() >= kMaxQueuedPresses) return false;
+        // Started by the first press, not at start-up: until a key is
+        // pressed, there is nothing for it to do.
+        if (!thread.joinable()) {
+            try {
+                thread = std::thread([this] { Loop(); });
+            } catch (const std::system_error&) {
+                return false;  // no thread to run it: the press is dropped, the connection goes on
+            }
+        }
         queue.push_back(Entry{context, device, std::move(work)});
     }
     changed.notify_all();

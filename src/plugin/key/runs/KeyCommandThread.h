@@ -66,5 +66,5 @@ private:
     std::string runningContext;
     std::string runningDevice;
     StopSignal runningStop;  // the running entry's; reset as each starts
-    std::thread thread;      // last: starts once the members above exist
+    std::thread thread;      // started by the first Post
 };
