@@ -18,15 +18,15 @@
 
 namespace {
 
-// A host that breaks the protocol (a message over the size limit among such
-// faults) is dropped at once rather than sent a close frame: the connection
-// then keeps the fault as its error, for the log to name.
 // One thread runs the connection's loop (others hand it work by posting),
 // so its handlers need no strand to keep them apart.
 struct OneThreadTransportConfig : websocketpp::config::asio_client::transport_config {
     static const bool enable_multithreading = false;
 };
 
+// A host that breaks the protocol (a message over the size limit among such
+// faults) is dropped at once rather than sent a close frame: the connection
+// then keeps the fault as its error, for the log to name.
 struct ClientConfig : websocketpp::config::asio_client {
     typedef ClientConfig type;
     typedef LoopbackTransport<OneThreadTransportConfig> transport_type;
@@ -127,9 +127,9 @@ struct ESDConnectionManager::Endpoint {
         if (!connection) return;
         // Framed and masked here, straight into the library's message: the
         // library would copy a megabyte of Base64 into a second buffer and
-        // mask it byte by byte.
-        // The last image's message once the library is done with it: its
-        // megabyte of memory is ready, not asked for and filled anew.
+        // mask it byte by byte. The message is the last image's once the
+        // library is done with it: its megabyte is ready, not asked for and
+        // filled anew.
         if (!imageMessage || imageMessage.use_count() > 1) {
             imageMessage = connection->get_message(websocketpp::frame::opcode::text, 0);
         }
@@ -172,9 +172,9 @@ void ESDConnectionManager::Run() {
             // Nagle's algorithm. The socket exists only once the connection is open.
             if (Client::connection_ptr connection = client.get_con_from_hdl(handle, ignored)) {
                 connection->get_raw_socket().set_option(websocketpp::lib::asio::ip::tcp::no_delay(true), ignored);
-                // Room for a large image at once: one write where the system's
-                // default takes twenty, each after a wait for room. The system
-                // caps it, and it bounds what waits there for a host that stops reading.
+                // Room for a large image at once, so that it goes in one write,
+                // not in pieces as the host reads. The system caps it, and it
+                // bounds what waits there for a host that stops reading.
                 connection->get_raw_socket().set_option(
                     websocketpp::lib::asio::socket_base::send_buffer_size(kSocketSendBuffer), ignored);
             }
