@@ -35,7 +35,7 @@ const Member kMembers[] = {
     {"my_accel", &ActionSettings::my_accel},               {"my_relative", &ActionSettings::my_relative},
     {"my_monitor", &ActionSettings::my_monitor},           {"my_icon_color_id", &ActionSettings::my_icon_color_id},
     {"my_steps", &ActionSettings::my_steps},               {"my_slot", &ActionSettings::my_slot},
-    {"my_modifiers", &ActionSettings::my_modifiers},
+    {"my_modifiers", &ActionSettings::my_modifiers},       {"my_image", &ActionSettings::my_image},
 };
 
 const json kNoMembers = json::object();
