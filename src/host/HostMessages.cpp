@@ -7,13 +7,13 @@
 
 namespace {
 
-void DispatchEnvelope(ESDBasePlugin& plugin, const nlohmann::json& document) {
+void DispatchEnvelope(ESDBasePlugin& plugin, nlohmann::json& document) {
     const std::string event = GetStringMember(document, "event", "");
     const std::string context = GetStringMember(document, "context", "");
     const std::string action = GetStringMember(document, "action", "");
     const std::string device = GetStringMember(document, "device", "");
     nlohmann::json payload;
-    GetObjectMember(document, "payload", payload);
+    TakeObjectMember(document, "payload", payload);
 
     if (event == "keyDown") {
         plugin.OnKeyDown(action, context, payload, device);
@@ -25,7 +25,7 @@ void DispatchEnvelope(ESDBasePlugin& plugin, const nlohmann::json& document) {
         plugin.OnWillDisappear(action, context, payload, device);
     } else if (event == "deviceDidConnect") {
         nlohmann::json deviceInfo;
-        GetObjectMember(document, "deviceInfo", deviceInfo);
+        TakeObjectMember(document, "deviceInfo", deviceInfo);
         plugin.OnDeviceDidConnect(device, deviceInfo);
     } else if (event == "deviceDidDisconnect") {
         plugin.OnDeviceDidDisconnect(device);
@@ -49,7 +49,7 @@ void DispatchEnvelope(ESDBasePlugin& plugin, const nlohmann::json& document) {
         plugin.OnDidReceiveSettings(action, context, payload, device);
     } else if (event == "didReceiveGlobalSettings") {
         nlohmann::json settings;
-        GetObjectMember(payload, "settings", settings);
+        TakeObjectMember(payload, "settings", settings);
         plugin.OnDidReceiveGlobalSettings(settings);
     }
 }

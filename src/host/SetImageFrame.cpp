@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -13,10 +14,34 @@ namespace {
 
 constexpr std::string_view kTail = "\",\"target\":0}}";
 
+constexpr std::string_view kAfterContext = ",\"event\":\"setImage\",\"payload\":{\"image\":\"data:image/png;base64,";
+
+// A context as the JSON library writes it. The hosts' are printable ASCII
+// that needs no escape, written as it stands without the library's round
+// trip; anything else goes through the library.
+std::string QuotedContext(const std::string& context) {
+    const bool plain = std::all_of(context.begin(), context.end(), [](char c) {
+        return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+    });
+    return plain ? '"' + context + '"' : nlohmann::json(context).dump();
+}
+
 // Everything before the Base64 text.
 std::string SetImageHead(const std::string& context) {
-    return "{\"context\":" + nlohmann::json(context).dump() +
-           ",\"event\":\"setImage\",\"payload\":{\"image\":\"data:image/png;base64,";
+    std::string head = "{\"context\":" + QuotedContext(context);
+    head += kAfterContext;
+    return head;
+}
+
+// Whether the message fits with a head of `headSize` bytes and the Base64
+// text of `fileSize` bytes.
+bool FitsWithHead(std::size_t headSize, std::size_t fileSize, const std::string& imagePath) {
+    const std::size_t length = headSize + kTail.size();
+    const std::size_t room = length < kMaxHostMessageBytes ? kMaxHostMessageBytes - length : 0;
+    if (Base64Length(fileSize) <= room) return true;
+    LogError("The image file " + EscapeControlCharacters(imagePath) + " is too large for the host: at most " +
+             std::to_string(room / 4 * 3) + " bytes");
+    return false;
 }
 
 // A final text frame's header from a client: opcode, length, masking key.
@@ -33,27 +58,27 @@ void WriteClientTextHeader(std::string& header, std::size_t payloadLength, const
 }  // namespace
 
 bool SetImageMessageFits(const std::string& context, std::size_t fileSize, const std::string& imagePath) {
-    const std::size_t length = SetImageHead(context).size() + kTail.size();
-    const std::size_t room = length < kMaxHostMessageBytes ? kMaxHostMessageBytes - length : 0;
-    if (Base64Length(fileSize) <= room) return true;
-    LogError("The image file " + EscapeControlCharacters(imagePath) + " is too large for the host: at most " +
-             std::to_string(room / 4 * 3) + " bytes");
-    return false;
+    return FitsWithHead(SetImageHead(context).size(), fileSize, imagePath);
 }
 
 bool WriteSetImageFrame(std::string& header, std::string& payload, const std::string& context, ImageFile& image,
                         const std::array<unsigned char, 4>& mask) {
-    header.clear();
-    payload.clear();
-    if (!image.HasContent() || !SetImageMessageFits(context, image.Size(), image.Path())) return false;
     const std::string head = SetImageHead(context);
+    if (!image.HasContent() || !FitsWithHead(head.size(), image.Size(), image.Path())) {
+        header.clear();
+        payload.clear();
+        return false;
+    }
     std::size_t size = image.Size();
+    // Resized from what it held: only what it grows by is filled, so an image
+    // of the size before writes no byte twice.
     payload.resize(head.size() + Base64Length(size) + kTail.size());
     // The bytes go where the end of their text will be: encoding from the
     // front never overtakes what it has still to read.
     const auto textEnd = [&](std::size_t bytes) { return payload.data() + head.size() + Base64Length(bytes); };
     const std::size_t read = image.ReadAll(reinterpret_cast<unsigned char*>(textEnd(size) - size));
     if (read == 0) {
+        header.clear();
         payload.clear();
         return false;
     }

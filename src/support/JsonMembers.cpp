@@ -1,5 +1,6 @@
 #include "support/JsonMembers.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -9,14 +10,53 @@ bool RefuseDeepNesting(int depth, nlohmann::json::parse_event_t, nlohmann::json&
     return true;
 }
 
+// How deeply arrays and objects nest in the text, counted outside strings;
+// what is no JSON is counted as far as it goes.
+int NestingDepth(const std::string& text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// The member `name` of the container when both are objects, else null.
+template <typename Json>
+Json* FindObjectMember(Json& container, const std::string& name) {
+    if (!container.is_object()) return nullptr;
+    const auto member = container.find(name);
+    return member == container.end() || !member->is_object() ? nullptr : &*member;
+}
+
 }  // namespace
 
 bool GetObjectMember(const nlohmann::json& container, const std::string& name, nlohmann::json& destination) {
-    if (!container.is_object()) return false;
-    const auto member = container.find(name);
-    if (member == container.end() || !member->is_object()) return false;
+    const nlohmann::json* member = FindObjectMember(container, name);
+    if (member == nullptr) return false;
     nlohmann::json copy = *member;
     destination.swap(copy);
+    return true;
+}
+
+bool TakeObjectMember(nlohmann::json& container, const std::string& name, nlohmann::json& destination) {
+    nlohmann::json* member = FindObjectMember(container, name);
+    if (member == nullptr) return false;
+    destination = std::move(*member);
     return true;
 }
 
@@ -28,7 +68,10 @@ std::string GetStringMember(const nlohmann::json& container, const std::string& 
 }
 
 nlohmann::json ParseJsonDocument(const std::string& text) {
-    return nlohmann::json::parse(text, RefuseDeepNesting);
+    // Measured before it is parsed: the parser then builds the document
+    // without calling back at every value, which costs more than the parse.
+    if (NestingDepth(text) > kMaxJsonDepth) throw std::length_error("JSON nested too deeply");
+    return nlohmann::json::parse(text);
 }
 
 nlohmann::json ParseJsonDocument(std::FILE* file) {

@@ -11,6 +11,10 @@
 // destination then receives a copy of it. Otherwise the destination is left alone.
 bool GetObjectMember(const nlohmann::json& container, const std::string& name, nlohmann::json& destination);
 
+// As GetObjectMember, for a container that is done with: the member is moved
+// out of it instead of copied.
+bool TakeObjectMember(nlohmann::json& container, const std::string& name, nlohmann::json& destination);
+
 // The member's text when container is an object whose member `name` is a
 // string; otherwise a copy of the fallback.
 std::string GetStringMember(const nlohmann::json& container, const std::string& name, const std::string& fallback);

@@ -243,6 +243,30 @@ TEST(DispatchHostMessageTest, ModeratelyDeepPayloadIsDelivered) {
     EXPECT_EQ(plugin.calls, expected);
 }
 
+// Depth is that of the arrays and objects, counted to the limit itself;
+// brackets in a string are text.
+TEST(DispatchHostMessageTest, NestingIsCountedOutsideStringsUpToTheLimit) {
+    const std::string deepText = "\\\"" + std::string(3000, '[') + "\\\"" + std::string(3000, '{');
+    const struct {
+        const char* name;
+        std::string payloadMember;  // inside the message's two objects
+        bool delivered;
+    } cases[] = {
+        {"at the limit", Nested(kMaxJsonDepth - 2, '[', ']'), true},
+        {"one past it", Nested(kMaxJsonDepth - 1, '[', ']'), false},
+        {"brackets and escaped quotes in a string", "\"" + deepText + "\"", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingPlugin plugin;
+        DispatchHostMessage(plugin, R"({"event":"sendToPlugin","context":"c","payload":{"a":)" + c.payloadMember + "}}");
+        ASSERT_EQ(plugin.calls.size(), c.delivered ? 1u : 0u);
+        if (c.delivered) {
+            EXPECT_EQ(plugin.calls[0].value, json({{"a", json::parse(c.payloadMember)}}));
+        }
+    }
+}
+
 TEST(DispatchHostMessageTest, HugeStringMemberIsDelivered) {
     const std::string big(20 * 1024 * 1024, 'A');
     RecordingPlugin plugin;

@@ -90,6 +90,10 @@ TEST_F(SetImageFrameTest, IsTheLibrarysMessageMaskedInOneFrame) {
         {"context non-ASCII", "AAAA", "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80"},
         {"empty context", "AAAA", ""},
         {"one and a half MiB", large, "ctx"},
+        // The same strings, kept from the message before, shrink and grow.
+        {"after it, a few bytes", "small", "ctx"},
+        {"then as large again", large, "a host's context 0123456789ABCDEF"},
+        {"and as large once more", large, "a host's context 0123456789ABCDEF"},
     };
     std::string header = "old", payload = "old";  // replaced, not appended to
     for (const auto& c : cases) {
