@@ -19,7 +19,7 @@ declare -A package_of=(
   [rsvg-convert]=librsvg2-bin [chromium]=chromium
   [sway]=sway [wayland-scanner]=libwayland-bin [pkg-config]=pkg-config [useradd]=passwd
   [dbus-daemon]=dbus-daemon [gdbus]=libglib2.0-bin [xdg-desktop-portal]=xdg-desktop-portal
-  [python3]=python3 [ccache]=ccache
+  [python3]=python3 [ccache]=ccache [perl]=perl [file]=file
   [aarch64-linux-gnu-gcc]=gcc-aarch64-linux-gnu [aarch64-linux-gnu-g++]=g++-aarch64-linux-gnu
   [qemu-aarch64-static]=qemu-user-static
 )

@@ -13,6 +13,9 @@ packages=(
   fonts-noto-cjk
   libwayland-dev libwayland-bin wayland-protocols sway libxkbcommon-dev
   libsystemd-dev dbus-daemon libglib2.0-bin xdg-desktop-portal python3-dbus python3-gi
+  # The Mac checklist's own run here: its host is Perl, and `file` reads the
+  # package's executable.
+  perl file
   # Linux on ARM64: the cross toolchain, the ARM64 builds of every library the
   # Linux build links (multiarch: beside the amd64 ones, same versions), and
   # the user-mode emulator that runs the ARM64 tests.

@@ -26,7 +26,7 @@ tools/require-programs.sh cmake ctest make ccache g++ clang++ \
   llvm-lipo-14 llvm-strip-14 llvm-ar-14 llvm-ranlib-14 llvm-install-name-tool-14 \
   wine wineboot wineserver node npm Xvfb xvfb-run xauth xdotool rsvg-convert chromium \
   pkg-config wayland-scanner sway useradd aarch64-linux-gnu-g++ qemu-aarch64-static \
-  dbus-daemon gdbus /usr/libexec/xdg-desktop-portal /usr/bin/python3
+  dbus-daemon gdbus /usr/libexec/xdg-desktop-portal /usr/bin/python3 perl file
 
 # Wine keeps its Windows folder in a prefix, made once and reused.
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix}"
@@ -64,6 +64,9 @@ for preset in linux linux-aarch64 windows asan tsan fuzz; do
     cmake --build --preset linux --target plugin_package
     bash tests/page/run.sh --package build/linux/org.deckmouse.streamDeckPlugin build/linux/bundle/org.deckmouse.sdPlugin
     node tests/page/lib/macho-check.mjs build/linux/bundle/org.deckmouse.sdPlugin/bin/deckmouse-macos
+    # The Mac checklist as far as it runs here: the package's executable read
+    # by `file`, and its tiny host driving the Linux build on Xvfb.
+    xvfb-run -a tools/mac-check.sh --plugin build/linux/bundle/org.deckmouse.sdPlugin --exe build/linux/deckmouse --yes
     stage_done package "$started"
   fi
 done

@@ -152,7 +152,10 @@ sub key {
   my ($name, %settings) = @_;
   my $context = sprintf 'CHECK%027d', $column;
   $name_of{$context} = $name;
-  my %payload = (settings => { my_sleep => '0', my_wheel => '120', my_repeat_loops => '0', %settings },
+  # Every number a press reads, as a settings page stores them: one missing
+  # is a key that cannot work.
+  my %payload = (settings => { my_sleep => '0', my_offset_x => '0', my_offset_y => '0', my_wheel => '120',
+                               my_repeat_loops => '0', %settings },
                  coordinates => { column => $column % 5, row => int($column / 5) }, isInMultiAction => JSON::PP::false);
   $column++;
   $payload_of{$context} = \%payload;
