@@ -63,29 +63,27 @@ bool SetImageMessageFits(const std::string& context, std::size_t fileSize, const
 
 bool WriteSetImageFrame(std::string& header, std::string& payload, const std::string& context, ImageFile& image,
                         const std::array<unsigned char, 4>& mask) {
-    const std::string head = SetImageHead(context);
-    if (!image.HasContent() || !FitsWithHead(head.size(), image.Size(), image.Path())) {
+    const auto noFrame = [&] {
         header.clear();
         payload.clear();
         return false;
-    }
+    };
+    const std::string head = SetImageHead(context);
+    if (!image.HasContent() || !FitsWithHead(head.size(), image.Size(), image.Path())) return noFrame();
+    const auto messageSize = [&](std::size_t bytes) { return head.size() + Base64Length(bytes) + kTail.size(); };
     std::size_t size = image.Size();
     // Resized from what it held: only what it grows by is filled, so an image
     // of the size before writes no byte twice.
-    payload.resize(head.size() + Base64Length(size) + kTail.size());
+    payload.resize(messageSize(size));
     // The bytes go where the end of their text will be: encoding from the
     // front never overtakes what it has still to read.
     const auto textEnd = [&](std::size_t bytes) { return payload.data() + head.size() + Base64Length(bytes); };
     const std::size_t read = image.ReadAll(reinterpret_cast<unsigned char*>(textEnd(size) - size));
-    if (read == 0) {
-        header.clear();
-        payload.clear();
-        return false;
-    }
+    if (read == 0) return noFrame();
     if (read < size) {  // the file shrank since it was measured: the bytes it still had
         std::memmove(textEnd(read) - read, textEnd(size) - size, read);
         size = read;
-        payload.resize(head.size() + Base64Length(size) + kTail.size());
+        payload.resize(messageSize(size));
     }
     char* out = payload.data();
     std::memcpy(out, head.data(), head.size());
