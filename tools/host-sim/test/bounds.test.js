@@ -177,7 +177,16 @@ describe(`${build.name} build: the X server stops answering while a drag lock ho
         await host.stop();
       }
       if (!row.releasedOnResume) return releaseButton(x.display, 'left');
-      return waitFor(() => !leftButtonDown(x.display), { timeoutMs: HANG_MS, what: 'the left button up once the server answers' })
+      // Just after SIGCONT the server may not take a connection yet: that is
+      // not answering, so the wait goes on until its deadline.
+      const upOnceAnswering = () => {
+        try {
+          return !leftButtonDown(x.display);
+        } catch {
+          return false;
+        }
+      };
+      return waitFor(upOnceAnswering, { timeoutMs: HANG_MS, what: 'the left button up once the server answers' })
         .finally(() => releaseButton(x.display, 'left').catch(() => {}));
     });
   }
