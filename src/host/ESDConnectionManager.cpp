@@ -1,42 +1,31 @@
 #include "host/ESDConnectionManager.h"
 
 #include "host/ESDBasePlugin.h"
+#include "host/EventLoop.h"
 #include "host/HostMessages.h"
 #include "host/OutgoingQueue.h"
 #include "host/SetImageFrame.h"
+#include "host/SocketOutput.h"
 #include "support/Log.h"
 
-// After the plugin's headers: asio brings windows.h, whose macros would
-// rename the platform's constants of the same names.
-#include "host/LoopbackTransport.h"
 #include <websocketpp/client.hpp>
-#include <websocketpp/config/asio_no_tls_client.hpp>
+#include <websocketpp/config/core_client.hpp>
 
-#include <mutex>
+#include <memory>
 #include <random>
-#include <set>
 
 namespace {
 
-// One thread runs the connection's loop (others hand it work by posting),
-// so its handlers need no strand to keep them apart.
-struct OneThreadTransportConfig : websocketpp::config::asio_client::transport_config {
-    static const bool enable_multithreading = false;
-};
-
-// A host that breaks the protocol (a message over the size limit among such
-// faults) is dropped at once rather than sent a close frame: the connection
-// then keeps the fault as its error, for the log to name.
-struct ClientConfig : websocketpp::config::asio_client {
+// The library frames and parses; the loop below moves the bytes, over a
+// socket of its own. A host that breaks the protocol (a message over the size
+// limit among such faults) is dropped at once rather than sent a close frame:
+// the connection then keeps the fault as its error, for the log to name.
+struct ClientConfig : websocketpp::config::core_client {
     typedef ClientConfig type;
-    typedef LoopbackTransport<OneThreadTransportConfig> transport_type;
     static const bool drop_on_protocol_error = true;
 };
 
 using Client = websocketpp::client<ClientConfig>;
-
-// How often a full queue is looked at again while images wait for room.
-constexpr long kRetryMilliseconds = 5;
 
 // What the socket may hold of what was written: a few key images.
 constexpr int kSocketSendBuffer = 2 * 1024 * 1024;
@@ -45,8 +34,16 @@ constexpr int kSocketSendBuffer = 2 * 1024 * 1024;
 // is held in memory.
 constexpr std::size_t kMaxIncomingMessageSize = 1024 * 1024;
 
+// How long the host may take to answer the handshake, and to end the
+// connection once it has asked to close it.
+constexpr int kHandshakeMilliseconds = 5000;
+
+// What one read takes from the socket at most.
+constexpr std::size_t kReadSize = 64 * 1024;
+
 // One line for the log: why the connection ended, and which side ended it.
-std::string WhyItEnded(const Client::connection_ptr& connection) {
+std::string WhyItEnded(const Client::connection_ptr& connection, const std::string& socketFailure) {
+    if (!socketFailure.empty()) return "The connection to the host ended: " + socketFailure;
     if (!connection) return "The connection to the host ended";
     const websocketpp::lib::error_code error = connection->get_ec();
     if (error == websocketpp::processor::error::make_error_code(websocketpp::processor::error::message_too_big)) {
@@ -62,69 +59,96 @@ std::string WhyItEnded(const Client::connection_ptr& connection) {
 }  // namespace
 
 struct ESDConnectionManager::Endpoint {
-    // Run by one thread: the loop takes the shorter paths that allows.
-    websocketpp::lib::asio::io_context loop{1};
+    EventLoop loop;
     Client client;
-    websocketpp::connection_hdl connectionHandle;
+    Client::connection_ptr connection;
+    platform::SocketHandle socket = platform::kNoSocket;
+    std::unique_ptr<SocketOutput> output;  // while connected
+    std::string socketFailure;             // why the socket was lost, when it was
+    std::function<void()> startRest;  // until it has run
+    bool ended = false;
+    bool closeDeadlineSet = false;
     std::random_device maskingKeys;  // a client's masking keys must be unpredictable
-    // What is unsent is what the library holds in its queue.
-    OutgoingQueue outgoing{{[this] {
-                                const Client::connection_ptr connection = OpenConnection();
-                                return connection ? connection->get_buffered_amount() : std::size_t{0};
-                            },
+    OutgoingQueue outgoing{{[this] { return output ? output->Unsent() : std::size_t{0}; },
                             [this](const std::string& text) {
-                                if (const Client::connection_ptr connection = OpenConnection()) {
-                                    connection->send(text, websocketpp::frame::opcode::text);
-                                }
+                                if (IsOpen()) connection->send(text, websocketpp::frame::opcode::text);
                             },
                             [this](const ImageOutbox::Image& image) {
                                 ImageFile file(image.path);
                                 WriteImage(image.context, file);
                             }}};
     Client::message_ptr imageMessage;  // the one an image is written into
-    bool retryScheduled = false;
-    // The timers of RunAfter still to go off: cancelled when the connection
-    // ends, so that none keeps the loop, and the process, waiting.
-    std::set<Client::timer_ptr> timers;
-    // Whether the loop runs, for work handed in from other threads.
-    std::mutex loopMutex;
-    bool loopRunning = false;
 
-    void SetLoopRunning(bool running) {
-        std::lock_guard<std::mutex> guard(loopMutex);
-        loopRunning = running;
+    bool IsOpen() const {
+        return !ended && connection && connection->get_state() == websocketpp::session::state::open;
     }
 
-    Client::connection_ptr OpenConnection() {
-        websocketpp::lib::error_code ignored;
-        Client::connection_ptr connection = client.get_con_from_hdl(connectionHandle, ignored);
-        if (!connection || connection->get_state() != websocketpp::session::state::open) return nullptr;
-        return connection;
+    // The library's frames, to the socket: its messages are its own again
+    // once this returns.
+    websocketpp::lib::error_code Write(const platform::SocketPart* parts, int count) {
+        if (output && output->Write(parts, count)) return {};
+        if (output) socketFailure = output->LastFailure();
+        return websocketpp::transport::error::make_error_code(websocketpp::transport::error::pass_through);
     }
 
-    // Sends waiting images while the queue has room; when it has none, looks
-    // again shortly, and only then: nothing runs while nothing waits.
-    void SendWaitingImages() {
-        if (!OpenConnection()) {
-            outgoing.Clear();
+    // The socket can take more: what waits goes, then the images that wait
+    // for room, while there is room.
+    void Writable() {
+        if (!output->Flush()) {
+            End();
             return;
         }
-        if (!outgoing.SendWaitingImages() || retryScheduled) return;
-        retryScheduled = true;
-        client.set_timer(kRetryMilliseconds, [this](const websocketpp::lib::error_code& error) {
-            retryScheduled = false;
-            if (!error) SendWaitingImages();
-        });
+        if (IsOpen()) {
+            outgoing.SendWaitingImages();
+        } else {
+            outgoing.Clear();
+        }
     }
 
-    void CancelTimers() {
-        // Cancelling calls each handler later, with an error, and the handler forgets its timer.
-        for (const Client::timer_ptr& timer : timers) timer->cancel();
+    void Readable() {
+        char buffer[kReadSize];
+        const long long count = platform::ReceiveFromSocket(socket, buffer, sizeof buffer);
+        if (count == platform::kSocketWouldBlock) return;
+        if (count > 0) {
+            connection->read_all(buffer, static_cast<std::size_t>(count));
+            if (connection->get_state() == websocketpp::session::state::closing && !closeDeadlineSet) {
+                // The host asked to close, and the answer went: it ends the connection, or the deadline does.
+                closeDeadlineSet = true;
+                loop.RunAfter(kHandshakeMilliseconds, [this] { End(); });
+            }
+            return;
+        }
+        if (count == platform::kSocketFailed) {
+            socketFailure = platform::LastSocketError();
+            connection->fatal_error();
+        } else {
+            connection->eof();
+        }
+        End();  // in case the library was not reading, and so said nothing
+    }
+
+    // Once: as soon as the host has the registration, or before the log
+    // says why there was none.
+    void StartRest() {
+        if (!startRest) return;
+        const std::function<void()> once = std::move(startRest);
+        startRest = nullptr;
+        once();
+    }
+
+    // Once, however the connection ends: the log says why, and the loop stops.
+    void End() {
+        if (!ended) {
+            ended = true;
+            StartRest();
+            LogLine(EscapeControlCharacters(WhyItEnded(connection, socketFailure)));
+            outgoing.Clear();
+        }
+        loop.Stop();
     }
 
     void WriteImage(const std::string& context, ImageFile& image) {
-        const Client::connection_ptr connection = OpenConnection();
-        if (!connection) return;
+        if (!IsOpen()) return;
         // Framed and masked here, straight into the library's message: the
         // library would copy a megabyte of Base64 into a second buffer and
         // mask it byte by byte. The message is the last image's once the
@@ -158,59 +182,88 @@ ESDConnectionManager::ESDConnectionManager(int port, const std::string& pluginUu
 
 ESDConnectionManager::~ESDConnectionManager() = default;
 
-void ESDConnectionManager::Run() {
-    Client& client = endpoint->client;
+void ESDConnectionManager::Run(const std::function<void()>& startRest) {
+    Endpoint& end = *endpoint;
+    Client& client = end.client;
+    end.startRest = startRest;
+    const auto startRestOnce = [&end] { end.StartRest(); };
     try {
         client.clear_access_channels(websocketpp::log::alevel::all);
         client.clear_error_channels(websocketpp::log::elevel::all);
-        client.init_asio(&endpoint->loop);
         client.set_max_message_size(kMaxIncomingMessageSize);
+        websocketpp::lib::error_code error;
+        end.connection = client.get_connection("ws://127.0.0.1:" + std::to_string(port), error);
+        if (error) {
+            startRestOnce();
+            return;
+        }
 
-        client.set_open_handler([this, &client](websocketpp::connection_hdl handle) {
-            websocketpp::lib::error_code ignored;
-            // Without it, a key image can wait tens of milliseconds behind
-            // Nagle's algorithm. The socket exists only once the connection is open.
-            if (Client::connection_ptr connection = client.get_con_from_hdl(handle, ignored)) {
-                connection->get_raw_socket().set_option(websocketpp::lib::asio::ip::tcp::no_delay(true), ignored);
-                // Room for a large image at once, so that it goes in one write,
-                // not in pieces as the host reads. The system caps it, and it
-                // bounds what waits there for a host that stops reading.
-                connection->get_raw_socket().set_option(
-                    websocketpp::lib::asio::socket_base::send_buffer_size(kSocketSendBuffer), ignored);
-            }
-            client.send(endpoint->connectionHandle, BuildRegistrationMessage(registerEvent, pluginUuid),
-                        websocketpp::frame::opcode::text, ignored);
-            // The saved positions live there; the answer comes as didReceiveGlobalSettings.
-            client.send(endpoint->connectionHandle, BuildContextMessage("getGlobalSettings", pluginUuid),
-                        websocketpp::frame::opcode::text, ignored);
+        end.socket = platform::ConnectToLoopback(port, kSocketSendBuffer);
+        if (end.socket == platform::kNoSocket) {
+            const std::string why = platform::LastSocketError();
+            startRestOnce();
+            LogLine(EscapeControlCharacters("The connection to the host ended: " + why));
+            return;
+        }
+        end.output = std::make_unique<SocketOutput>(end.socket);
+
+        Client::connection_ptr& connection = end.connection;
+        connection->set_write_handler([&end](websocketpp::connection_hdl, const char* data, std::size_t size) {
+            const platform::SocketPart part{data, size};
+            return end.Write(&part, 1);
         });
-        client.set_message_handler([this](websocketpp::connection_hdl, Client::message_ptr message) {
+        connection->set_vector_write_handler(
+            [&end](websocketpp::connection_hdl, const std::vector<websocketpp::transport::buffer>& buffers) {
+                // As many parts as one send takes; the rest in later calls.
+                platform::SocketPart parts[platform::kMostSocketParts];
+                for (std::size_t first = 0; first < buffers.size(); first += platform::kMostSocketParts) {
+                    int count = 0;
+                    for (std::size_t i = first; i < buffers.size() && count < platform::kMostSocketParts; ++i) {
+                        parts[count++] = {buffers[i].buf, buffers[i].len};
+                    }
+                    if (websocketpp::lib::error_code failed = end.Write(parts, count)) return failed;
+                }
+                return websocketpp::lib::error_code();
+            });
+        connection->set_open_handler([this, &end](websocketpp::connection_hdl) {
+            end.connection->send(BuildRegistrationMessage(registerEvent, pluginUuid), websocketpp::frame::opcode::text);
+            // The saved positions live there; the answer comes as didReceiveGlobalSettings.
+            end.connection->send(BuildContextMessage("getGlobalSettings", pluginUuid),
+                                 websocketpp::frame::opcode::text);
+            end.StartRest();
+        });
+        connection->set_message_handler([this](websocketpp::connection_hdl, Client::message_ptr message) {
             if (!message || message->get_opcode() != websocketpp::frame::opcode::text) return;
             DispatchHostMessage(*plugin, message->get_payload());
         });
-        const auto ended = [this, &client](websocketpp::connection_hdl handle) {
-            websocketpp::lib::error_code ignored;
-            LogLine(EscapeControlCharacters(WhyItEnded(client.get_con_from_hdl(handle, ignored))));
-            endpoint->CancelTimers();
-        };
-        client.set_close_handler(ended);
-        client.set_fail_handler(ended);
+        const auto ended = [&end](websocketpp::connection_hdl) { end.End(); };
+        connection->set_close_handler(ended);
+        connection->set_fail_handler(ended);
         // A host that does not read gets no pong rather than a queue that grows for it.
-        client.set_ping_handler(
-            [this](websocketpp::connection_hdl, std::string) { return endpoint->outgoing.HasRoom(); });
+        connection->set_ping_handler(
+            [&end](websocketpp::connection_hdl, std::string) { return end.outgoing.HasRoom(); });
 
-        websocketpp::lib::error_code error;
-        Client::connection_ptr connection = client.get_connection("ws://127.0.0.1:" + std::to_string(port), error);
-        if (error) return;
-        endpoint->connectionHandle = connection->get_handle();
+        end.loop.RunAfter(kHandshakeMilliseconds, [&end] {
+            if (end.connection->get_state() == websocketpp::session::state::connecting) {
+                end.socketFailure = "the host did not answer the handshake";
+                end.End();
+            }
+        });
         client.connect(connection);
-        endpoint->SetLoopRunning(true);
-        client.run();
-    } catch (const std::exception& error) {  // websocketpp::exception, or asio's own
+        if (!end.ended &&
+            !end.loop.Run({end.socket, [&end] { return end.output->Unsent() > 0; }, [&end] { end.Readable(); },
+                           [&end] { end.Writable(); }})) {
+            LogLine("The connection to the host ended: its loop could not wait");
+        }
+    } catch (const std::exception& error) {  // websocketpp::exception, or the standard library's
         // The connection is over; start-up ends the process.
+        startRestOnce();
         LogLine(EscapeControlCharacters(std::string("The connection to the host ended: ") + error.what()));
     }
-    endpoint->SetLoopRunning(false);
+    // The host sees the end at once, not when the process has ended.
+    end.output.reset();
+    platform::CloseSocket(end.socket);
+    end.socket = platform::kNoSocket;
 }
 
 void ESDConnectionManager::SendShowAlert(const std::string& context) { SendText(BuildShowAlertMessage(context)); }
@@ -222,38 +275,16 @@ void ESDConnectionManager::SendGlobalSettings(const nlohmann::json& settings) {
 void ESDConnectionManager::SendText(const std::string& text) { endpoint->outgoing.SendText(text); }
 
 void ESDConnectionManager::RunAfter(int milliseconds, std::function<void()> work) {
-    if (!endpoint->OpenConnection()) return;
-    auto timer = std::make_shared<Client::timer_ptr>();
-    *timer = endpoint->client.set_timer(
-        milliseconds, [this, timer, work = std::move(work)](const websocketpp::lib::error_code& error) {
-            endpoint->timers.erase(*timer);
-            if (error) return;
-            try {
-                work();
-            } catch (...) {
-                // As for a host message whose operation raises: the connection goes on.
-            }
-        });
-    endpoint->timers.insert(*timer);
+    if (endpoint->IsOpen()) endpoint->loop.RunAfter(milliseconds, std::move(work));
 }
 
-void ESDConnectionManager::RunOnConnectionThread(std::function<void()> work) {
-    std::lock_guard<std::mutex> guard(endpoint->loopMutex);
-    if (!endpoint->loopRunning) return;
-    websocketpp::lib::asio::post(endpoint->client.get_io_service(), [work = std::move(work)] {
-        try {
-            work();
-        } catch (...) {
-            // As for a host message whose operation raises: the connection goes on.
-        }
-    });
-}
+void ESDConnectionManager::RunOnConnectionThread(std::function<void()> work) { endpoint->loop.Post(std::move(work)); }
 
 void ESDConnectionManager::SendImageFile(ImageFile& image, const std::string& context) {
     if (endpoint->outgoing.SendsImagesAtOnce()) {
         endpoint->WriteImage(context, image);
         return;
     }
+    // Sent once the socket has taken enough of what waits.
     endpoint->outgoing.QueueImage(context, image.Path());
-    endpoint->SendWaitingImages();
 }

@@ -24,8 +24,9 @@ public:
 
     // Connects and runs the event loop on the calling thread until the
     // connection has ended (or could not be made). Every plugin operation runs
-    // inside this call.
-    void Run();
+    // inside this call. `startRest` runs once, before any of them: as soon as
+    // the registration has gone, or before the log says why it could not go.
+    void Run(const std::function<void()>& startRest);
 
     // Sends a "setImage" message for `context` with the bytes of `image`, an
     // image file already open: read now while the host keeps reading,

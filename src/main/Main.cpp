@@ -27,26 +27,29 @@ int main(int argc, const char* argv[]) {
     // us, however we are ended: asked to end, we release it ourselves;
     // killed, the guardian does. It starts before any thread exists.
     const bool guarded = StartGuardianLink(RunGuardian);
-    platform::CallBeforeTermination([] { EndInput(); });
-    // Opened once the guardian, a fork of this process, is started: it must
-    // not hold the file.
-    StartLogFile(GetPluginFolder(), LogFile::kCap);
-    platform::SetLogSink([](const std::string& line, bool failure) {
-        (failure ? LogError : LogLine)(EscapeControlCharacters(line));
-    });
-    if (!guarded) LogError("The guardian did not start: buttons held when the plugin is killed will stay down");
 
     // Created once and kept until the process ends.
     auto* plugin = new MyStreamDeckPlugin();
-    const std::string language = ReadLanguage(line->info);
-    if (gLocalizer == nullptr) gLocalizer = new Localizer(language);
     auto* connectionManager = new ESDConnectionManager(line->port, line->pluginUuid, line->registerEvent, plugin);
     plugin->SetConnectionManager(connectionManager);
     auto* errorsToHost = new ErrorLinesToHost([connectionManager](const std::string& message) {
         connectionManager->RunOnConnectionThread([connectionManager, message] { connectionManager->SendText(message); });
     });
     ForwardErrorsTo([errorsToHost](const std::string& line) { errorsToHost->Forward(line); });
-    connectionManager->Run();
+    // The host waits for the registration, not for the rest of the
+    // start-up: that runs once the registration has gone, before anything
+    // the host asks for.
+    connectionManager->Run([guarded, &line] {
+        // Before any thread (their signal mask comes from it), after the
+        // guardian, a fork of this process, which must not hold the log file.
+        platform::CallBeforeTermination([] { EndInput(); });
+        StartLogFile(GetPluginFolder(), LogFile::kCap);
+        if (gLocalizer == nullptr) gLocalizer = new Localizer(ReadLanguage(line->info));
+        platform::SetLogSink([](const std::string& line, bool failure) {
+            (failure ? LogError : LogLine)(EscapeControlCharacters(line));
+        });
+        if (!guarded) LogError("The guardian did not start: buttons held when the plugin is killed will stay down");
+    });
 
     // The host is gone: the releases go out first, so that a command still
     // running cannot press anything after them. Neither may keep the process
