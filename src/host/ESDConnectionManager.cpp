@@ -87,7 +87,7 @@ struct ESDConnectionManager::Endpoint {
     // once this returns.
     websocketpp::lib::error_code Write(const platform::SocketPart* parts, int count) {
         if (output && output->Write(parts, count)) return {};
-        if (output) socketFailure = output->LastFailure();
+        if (output && socketFailure.empty()) socketFailure = platform::LastSocketError();
         return websocketpp::transport::error::make_error_code(websocketpp::transport::error::pass_through);
     }
 
@@ -95,6 +95,7 @@ struct ESDConnectionManager::Endpoint {
     // for room, while there is room.
     void Writable() {
         if (!output->Flush()) {
+            if (socketFailure.empty()) socketFailure = platform::LastSocketError();
             End();
             return;
         }
@@ -205,7 +206,9 @@ void ESDConnectionManager::Run(const std::function<void()>& startRest) {
             LogLine(EscapeControlCharacters("The connection to the host ended: " + why));
             return;
         }
-        end.output = std::make_unique<SocketOutput>(end.socket);
+        end.output = std::make_unique<SocketOutput>([&end](const platform::SocketPart* parts, int count) {
+            return platform::SendSocketParts(end.socket, parts, count);
+        });
 
         Client::connection_ptr& connection = end.connection;
         connection->set_write_handler([&end](websocketpp::connection_hdl, const char* data, std::size_t size) {

@@ -3,13 +3,10 @@
 #include <algorithm>
 
 bool SocketOutput::Write(const platform::SocketPart* parts, int count) {
-    if (!failure.empty()) return false;
     long long taken = 0;
-    if (Unsent() == 0) {
-        taken = platform::SendSocketParts(socket, parts, count);
-        if (taken == platform::kSocketFailed) return Lost();
-        if (taken == platform::kSocketWouldBlock) taken = 0;
-    }
+    // What is kept goes first: nothing may overtake it.
+    if (Unsent() == 0 && !lost && !Taken(send(parts, count), taken)) return false;
+    if (lost) return false;
     for (int i = 0; i < count; ++i) {
         const std::size_t skipped = std::min(parts[i].size, static_cast<std::size_t>(taken));
         taken -= static_cast<long long>(skipped);
@@ -19,12 +16,12 @@ bool SocketOutput::Write(const platform::SocketPart* parts, int count) {
 }
 
 bool SocketOutput::Flush() {
-    if (!failure.empty()) return false;
+    if (lost) return false;
     if (Unsent() == 0) return true;
     const platform::SocketPart rest{kept.data() + handedOver, Unsent()};
-    const long long taken = platform::SendSocketParts(socket, &rest, 1);
-    if (taken == platform::kSocketFailed) return Lost();
-    if (taken > 0) handedOver += static_cast<std::size_t>(taken);
+    long long taken = 0;
+    if (!Taken(send(&rest, 1), taken)) return false;
+    handedOver += static_cast<std::size_t>(taken);
     if (Unsent() == 0) {
         kept.clear();
         handedOver = 0;
@@ -36,10 +33,13 @@ bool SocketOutput::Flush() {
     return true;
 }
 
-bool SocketOutput::Lost() {
-    failure = platform::LastSocketError();
-    if (failure.empty()) failure = "the socket failed";
-    kept.clear();
-    handedOver = 0;
-    return false;
+bool SocketOutput::Taken(long long outcome, long long& taken) {
+    if (outcome == platform::kSocketFailed) {
+        lost = true;
+        kept.clear();
+        handedOver = 0;
+        return false;
+    }
+    taken = outcome == platform::kSocketWouldBlock ? 0 : outcome;
+    return true;
 }

@@ -3,6 +3,7 @@
 #include "platform/HostSocket.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // What goes to the host's socket: handed over at once, as far as the socket
@@ -10,26 +11,28 @@
 // socket takes more. Only what the socket did not take is copied.
 class SocketOutput {
 public:
-    explicit SocketOutput(platform::SocketHandle socket) : socket(socket) {}
+    // Hands the socket what it takes of `parts` now, as
+    // platform::SendSocketParts does: bytes, kSocketWouldBlock or kSocketFailed.
+    using Send = std::function<long long(const platform::SocketPart* parts, int count)>;
 
-    // False when the connection is lost (LastFailure says why); nothing is
-    // written after that.
+    explicit SocketOutput(Send send) : send(std::move(send)) {}
+
+    // False once the connection is lost: nothing is handed over after that.
     bool Write(const platform::SocketPart* parts, int count);
 
     // Hands over what is kept, as far as the socket takes it; for when the
-    // socket can take more. False when the connection is lost.
+    // socket can take more. False once the connection is lost.
     bool Flush();
 
     // Bytes written and not yet handed to the socket.
     std::size_t Unsent() const { return kept.size() - handedOver; }
 
-    const std::string& LastFailure() const { return failure; }
-
 private:
-    bool Lost();
+    // What a send gave, as bytes taken; false when the connection is lost.
+    bool Taken(long long outcome, long long& taken);
 
-    platform::SocketHandle socket;
-    std::string kept;           // what the socket did not take, from handedOver on
+    Send send;
+    std::string kept;  // what the socket did not take, from handedOver on
     std::size_t handedOver = 0;
-    std::string failure;
+    bool lost = false;
 };
