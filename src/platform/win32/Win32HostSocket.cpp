@@ -25,7 +25,7 @@ SOCKET Native(SocketHandle socket) { return static_cast<SOCKET>(socket); }
 SOCKET OpenSocket(int type, int protocol) {
     if (!StartWinsock()) return INVALID_SOCKET;
     // Not inherited: a process the plugin starts must not hold the host's connection.
-    return WSASocketW(AF_INET, type, protocol, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT | WSA_FLAG_OVERLAPPED);
+    return WSASocketW(AF_INET, type, protocol, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
 }
 
 sockaddr_in Loopback(int port) {
@@ -91,14 +91,16 @@ long long SendSocketParts(SocketHandle socket, const SocketPart* parts, int coun
         buffers[i].len = static_cast<ULONG>(parts[i].size);  // a message stays under 16 MiB
     }
     DWORD sent = 0;
-    return Outcome(WSASend(Native(socket), buffers, static_cast<DWORD>(count), &sent, 0, nullptr, nullptr), sent);
+    const int result = WSASend(Native(socket), buffers, static_cast<DWORD>(count), &sent, 0, nullptr, nullptr);
+    return Outcome(result, sent);
 }
 
 long long ReceiveFromSocket(SocketHandle socket, char* buffer, std::size_t capacity) {
     WSABUF part{static_cast<ULONG>(capacity), buffer};
     DWORD received = 0;
     DWORD flags = 0;
-    return Outcome(WSARecv(Native(socket), &part, 1, &received, &flags, nullptr, nullptr), received);
+    const int result = WSARecv(Native(socket), &part, 1, &received, &flags, nullptr, nullptr);
+    return Outcome(result, received);
 }
 
 bool WaitForSockets(SocketWait* waits, int count, int timeoutMs) {
