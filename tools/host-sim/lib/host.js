@@ -228,7 +228,8 @@ export class StreamDeckHost extends EventEmitter {
       return;
     }
     if (this.heldGlobalSettings) this.heldGlobalSettings.push(context);
-    else this.send(this.globalSettingsMessage(context, this.globalSettings.get(PLUGIN_ID)));
+    // A request that arrives while the host closes the connection goes unanswered.
+    else if (this.#pluginConnected()) this.send(this.globalSettingsMessage(context, this.globalSettings.get(PLUGIN_ID)));
   }
 
   // Answers the held getGlobalSettings (one answer when none was held yet)
