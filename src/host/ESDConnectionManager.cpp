@@ -87,7 +87,7 @@ struct ESDConnectionManager::Endpoint {
     // once this returns.
     websocketpp::lib::error_code Write(const platform::SocketPart* parts, int count) {
         if (output && output->Write(parts, count)) return {};
-        if (output && socketFailure.empty()) socketFailure = platform::LastSocketError();
+        if (output) RecordSocketFailure();
         return websocketpp::transport::error::make_error_code(websocketpp::transport::error::pass_through);
     }
 
@@ -95,7 +95,7 @@ struct ESDConnectionManager::Endpoint {
     // for room, while there is room.
     void Writable() {
         if (!output->Flush()) {
-            if (socketFailure.empty()) socketFailure = platform::LastSocketError();
+            RecordSocketFailure();
             End();
             return;
         }
@@ -120,12 +120,18 @@ struct ESDConnectionManager::Endpoint {
             return;
         }
         if (count == platform::kSocketFailed) {
-            socketFailure = platform::LastSocketError();
+            RecordSocketFailure();
             connection->fatal_error();
         } else {
             connection->eof();
         }
         End();  // in case the library was not reading, and so said nothing
+    }
+
+    // The first failure is the one the log names: later calls only find
+    // the socket gone.
+    void RecordSocketFailure() {
+        if (socketFailure.empty()) socketFailure = platform::LastSocketError();
     }
 
     // Once: as soon as the host has the registration, or before the log
@@ -187,7 +193,6 @@ void ESDConnectionManager::Run(const std::function<void()>& startRest) {
     Endpoint& end = *endpoint;
     Client& client = end.client;
     end.startRest = startRest;
-    const auto startRestOnce = [&end] { end.StartRest(); };
     try {
         client.clear_access_channels(websocketpp::log::alevel::all);
         client.clear_error_channels(websocketpp::log::elevel::all);
@@ -195,14 +200,14 @@ void ESDConnectionManager::Run(const std::function<void()>& startRest) {
         websocketpp::lib::error_code error;
         end.connection = client.get_connection("ws://127.0.0.1:" + std::to_string(port), error);
         if (error) {
-            startRestOnce();
+            end.StartRest();
             return;
         }
 
         end.socket = platform::ConnectToLoopback(port, kSocketSendBuffer);
         if (end.socket == platform::kNoSocket) {
             const std::string why = platform::LastSocketError();
-            startRestOnce();
+            end.StartRest();
             LogLine(EscapeControlCharacters("The connection to the host ended: " + why));
             return;
         }
@@ -260,7 +265,7 @@ void ESDConnectionManager::Run(const std::function<void()>& startRest) {
         }
     } catch (const std::exception& error) {  // websocketpp::exception, or the standard library's
         // The connection is over; start-up ends the process.
-        startRestOnce();
+        end.StartRest();
         LogLine(EscapeControlCharacters(std::string("The connection to the host ended: ") + error.what()));
     }
     // The host sees the end at once, not when the process has ended.
