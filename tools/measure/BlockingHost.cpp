@@ -48,8 +48,13 @@ BlockingHost::BlockingHost() {
 }
 
 BlockingHost::~BlockingHost() {
-    if (connection >= 0) close(connection);
+    Close();
     close(listener);
+}
+
+void BlockingHost::Close() {
+    if (connection >= 0) close(connection);
+    connection = -1;
 }
 
 void BlockingHost::WaitFor(int descriptor, short events) {

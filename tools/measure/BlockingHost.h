@@ -32,6 +32,8 @@ public:
     void SendBinary(const std::string& data);
     // A ping carries at most 125 bytes.
     void Ping(const std::string& data);
+    // Ends the connection at once, as a host that quits does.
+    void Close();
 
     std::size_t PongsReceived() const { return pongs; }
     // Bytes sent that the plugin's side has not acknowledged yet.

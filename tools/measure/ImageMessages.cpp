@@ -1,10 +1,19 @@
 #include "ImageMessages.h"
 
+#include "BlockingHost.h"
 #include "support/Base64.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <stdexcept>
+
+std::string WillAppear(const std::string& context) {
+    return nlohmann::json{{"event", "willAppear"},
+                          {"context", context},
+                          {"payload", {{"settings", {{"my_mouse_event", "MOUSE_CURSOR_MOVE"}}}}}}
+        .dump();
+}
 
 std::string BackgroundUpdate(const std::string& context, const std::string& path) {
     return nlohmann::json{{"event", "sendToPlugin"}, {"context", context}, {"payload", {{"background-image", path}}}}
@@ -29,6 +38,20 @@ std::optional<SetImageParts> SplitSetImage(std::string_view message) {
 
 std::string Base64Of(const std::string& bytes) {
     return EncodeBase64(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<std::int32_t>(bytes.size()));
+}
+
+std::string ImageBytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + i / 977);
+    return bytes;
+}
+
+std::string ReceiveImage(BlockingHost& host) {
+    for (;;) {
+        std::string message = host.Receive();
+        if (SplitSetImage(message)) return message;
+        if (!AsksForSettings(message)) throw std::runtime_error("not a key image: " + message.substr(0, 200));
+    }
 }
 
 bool AsksForSettings(const std::string& message) {

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+class BlockingHost;
+
+// A key showing the cursor-move command, as the host has it appear.
+std::string WillAppear(const std::string& context);
 
 // The settings page's message that has a key show an image file at once:
 // "background-image" in a sendToPlugin payload.
@@ -21,6 +27,13 @@ struct SetImageParts {
 std::optional<SetImageParts> SplitSetImage(std::string_view message);
 
 std::string Base64Of(const std::string& bytes);
+
+// `size` bytes that no compression or Base64 run makes simple.
+std::string ImageBytes(std::size_t size);
+
+// The next setImage; the plugin's requests for settings on the way are
+// passed over, anything else raises std::runtime_error.
+std::string ReceiveImage(BlockingHost& host);
 
 // Whether `message` asks the host for settings (getSettings for a key as it
 // appears, getGlobalSettings at registration): a plugin's own business, which

@@ -16,8 +16,6 @@
 #include "ProcessStatus.h"
 #include "ScratchFolder.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <filesystem>
 #include <iomanip>
@@ -41,23 +39,6 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-std::string Appear(const std::string& context) {
-    return nlohmann::json{{"event", "willAppear"},
-                          {"context", context},
-                          {"payload", {{"settings", {{"my_mouse_event", "MOUSE_CURSOR_MOVE"}}}}}}
-        .dump();
-}
-
-// The next setImage; the plugin's requests for settings on the way are
-// passed over, anything else ends the measurement.
-std::string ReceiveImage(BlockingHost& host) {
-    for (;;) {
-        std::string message = host.Receive();
-        if (SplitSetImage(message)) return message;
-        if (!AsksForSettings(message)) throw std::runtime_error("not a key image: " + message.substr(0, 200));
-    }
-}
-
 // One figure of one round for every plugin, by name, in the order printed.
 using Round = std::vector<std::pair<std::string, double>>;
 
@@ -78,14 +59,14 @@ Round MeasureRound(const std::string& plugin, const ScratchFolder& folder) {
     BlockingHost& host = session.host;
     const pid_t pid = session.process.Pid();
     std::size_t threads = 0;
-    host.Send(Appear("key-0"));
+    host.Send(WillAppear("key-0"));
     std::this_thread::sleep_for(milliseconds(200));
     SumOverThreads(pid, "voluntary_ctxt_switches", threads);
     round.emplace_back("threads with one key shown", threads);
     round.emplace_back("resident memory with one key shown, KiB", StatusKilobytes(pid, "VmRSS"));
     // What the plugin allocated itself, without the pages of the files it maps.
     round.emplace_back("of which anonymous, KiB", StatusKilobytes(pid, "RssAnon"));
-    for (int i = 1; i <= 1000; ++i) host.Send(Appear("key-" + std::to_string(i)));
+    for (int i = 1; i <= 1000; ++i) host.Send(WillAppear("key-" + std::to_string(i)));
     std::this_thread::sleep_for(milliseconds(500));
     const long long before = SumOverThreads(pid, "voluntary_ctxt_switches", threads);
     std::this_thread::sleep_for(seconds(3));
@@ -93,8 +74,7 @@ Round MeasureRound(const std::string& plugin, const ScratchFolder& folder) {
     round.emplace_back("idle wake-ups per second, 1,000 keys", (after - before) / 3.0);
 
     for (const std::size_t size : {std::size_t{10 * 1024}, std::size_t{1024 * 1024}}) {
-        std::string bytes(size, '\0');
-        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + i / 977);
+        const std::string bytes = ImageBytes(size);
         const fs::path image = folder.Write("image-" + std::to_string(size) + ".png", bytes);
         const std::string update = BackgroundUpdate("key-0", image.string());
         host.Send(update);
