@@ -40,21 +40,25 @@ int main(int argc, char* argv[]) {
         std::cerr << "usage: " << argv[0] << " <plugin executable> <images> [<bytes>]\n";
         return 2;
     }
-    const ScratchFolder folder("image-loop");
-    const std::string content = ImageBytes(bytes);
-    const std::string update = BackgroundUpdate("key-0", folder.Write("image.png", content).string());
-    PluginSession session(std::filesystem::absolute(argv[1]).string(), folder.Path().string());
-    session.host.Send(WillAppear("key-0"));
-    for (std::size_t i = 0; i < images; ++i) {
-        session.host.Send(update);
-        const std::string image = ReceiveImage(session.host);
-        if (i == 0 && SplitSetImage(image)->base64 != Base64Of(content)) {
-            throw std::runtime_error("the plugin sent an image that is not the file's bytes");
+    try {
+        const ScratchFolder folder("image-loop");
+        const std::string content = ImageBytes(bytes);
+        const std::string update = BackgroundUpdate("key-0", folder.Write("image.png", content).string());
+        PluginSession session(std::filesystem::absolute(argv[1]).string(), folder.Path().string());
+        session.host.Send(WillAppear("key-0"));
+        for (std::size_t i = 0; i < images; ++i) {
+            session.host.Send(update);
+            const std::string image = ReceiveImage(session.host);
+            if (i == 0 && SplitSetImage(image)->base64 != Base64Of(content)) {
+                throw std::runtime_error("the plugin sent an image that is not the file's bytes");
+            }
         }
-    }
-    session.host.Close();
-    if (!session.process.WaitForExit(std::chrono::minutes(1))) {
-        std::cerr << "the plugin did not end within a minute of the host quitting\n";
+        session.host.Close();
+        if (!session.process.WaitForExit(std::chrono::minutes(1))) {
+            throw std::runtime_error("the plugin did not end within a minute of the host quitting");
+        }
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << '\n';
         return 1;
     }
     std::cout << images << " images of " << bytes << " bytes\n";
