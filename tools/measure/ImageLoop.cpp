@@ -1,10 +1,10 @@
 // Key-image round trips and nothing else: a plugin registers, shows one key,
-// answers `images` settings-page updates of one file (10 KiB, or `bytes`)
-// with its setImage, the first checked against the file's bytes, and then
-// sees the host quit, so that it ends on its own. Started through a wrapper
-// that runs it under valgrind's callgrind, two counts of images give the
-// instructions one image takes outside the kernel: a figure that does not
-// move with the machine's load, as CPU time does. Linux only.
+// answers settings-page updates of one file (10 KiB, or `bytes`) with its
+// setImage, a first one checked against the file's bytes and then `images`
+// more, and then sees the host quit, so that it ends on its own. Started
+// through a wrapper that runs it under valgrind's callgrind, two counts of
+// images give the instructions one image takes outside the kernel: a figure
+// that does not move with the machine's load, as CPU time does. Linux only.
 //
 //   deckmouse_image_loop <plugin executable> <images> [<bytes>]
 #include "ImageMessages.h"
@@ -46,12 +46,13 @@ int main(int argc, char* argv[]) {
         const std::string update = BackgroundUpdate("key-0", folder.Write("image.png", content).string());
         PluginSession session(std::filesystem::absolute(argv[1]).string(), folder.Path().string());
         session.host.Send(WillAppear("key-0"));
+        // One round trip more than counted, checked; the rest are not.
+        if (!ShowsFileBytes(session.host, update, content)) {
+            throw std::runtime_error("the plugin sent an image that is not the file's bytes");
+        }
         for (std::size_t i = 0; i < images; ++i) {
             session.host.Send(update);
-            const std::string image = ReceiveImage(session.host);
-            if (i == 0 && SplitSetImage(image)->base64 != Base64Of(content)) {
-                throw std::runtime_error("the plugin sent an image that is not the file's bytes");
-            }
+            ReceiveImage(session.host);
         }
         session.host.Close();
         if (!session.process.WaitForExit(std::chrono::minutes(1))) {

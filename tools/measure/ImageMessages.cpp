@@ -54,6 +54,11 @@ std::string ReceiveImage(BlockingHost& host) {
     }
 }
 
+bool ShowsFileBytes(BlockingHost& host, const std::string& update, const std::string& bytes) {
+    host.Send(update);
+    return SplitSetImage(ReceiveImage(host))->base64 == Base64Of(bytes);
+}
+
 bool AsksForSettings(const std::string& message) {
     const nlohmann::json parsed = nlohmann::json::parse(message, nullptr, false);
     if (!parsed.is_object()) return false;

@@ -35,6 +35,10 @@ std::string ImageBytes(std::size_t size);
 // passed over, anything else raises std::runtime_error.
 std::string ReceiveImage(BlockingHost& host);
 
+// Sends `update` and waits for its setImage: whether that carries `bytes`,
+// the file's, exactly.
+bool ShowsFileBytes(BlockingHost& host, const std::string& update, const std::string& bytes);
+
 // Whether `message` asks the host for settings (getSettings for a key as it
 // appears, getGlobalSettings at registration): a plugin's own business, which
 // a host that measures images passes over.

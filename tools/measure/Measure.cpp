@@ -77,8 +77,7 @@ Round MeasureRound(const std::string& plugin, const ScratchFolder& folder) {
         const std::string bytes = ImageBytes(size);
         const fs::path image = folder.Write("image-" + std::to_string(size) + ".png", bytes);
         const std::string update = BackgroundUpdate("key-0", image.string());
-        host.Send(update);
-        if (SplitSetImage(ReceiveImage(host))->base64 != Base64Of(bytes)) {
+        if (!ShowsFileBytes(host, update, bytes)) {
             throw std::runtime_error(plugin + " sent an image that is not the file's bytes");
         }
         const int count = size > 100000 ? 200 : 2000;
